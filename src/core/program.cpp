@@ -1,0 +1,7 @@
+#include "core/program.h"
+
+namespace tw {
+
+int Program::main(int, char**) { return 0; }
+
+}  // namespace tw

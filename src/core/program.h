@@ -1,0 +1,20 @@
+// The program: owns every subsystem and the reference to the machine it
+// runs on. Subsystems reach each other through it.
+#pragma once
+#include "platform/machine.h"
+
+namespace tw {
+
+class Program {
+ public:
+  explicit Program(Machine& machine) : m(machine) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Program entry: options, start-up, main loop, shutdown. Returns the exit code.
+  int main(int argc, char** argv);
+
+  Machine& m;
+};
+
+}  // namespace tw

@@ -1,0 +1,47 @@
+// The outside of the virtual PC-9801: the clock, the user's terminal and the
+// one place where the program may block. Linux and the simulation implement it.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tw {
+
+class Keyboard;
+struct TextVram;
+struct Crt;
+struct DosWorkArea;
+
+inline constexpr int64_t kNever = INT64_MAX;
+
+// What the renderer needs for one frame.
+struct ScreenView {
+  const TextVram& vram;
+  const Crt& crt;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual int64_t now_ms() = 0;     // monotonic milliseconds
+  virtual int64_t epoch_ms() = 0;   // wall clock, milliseconds since 1970 UTC
+  // Moves what the user typed into the keyboard model; never blocks.
+  // Returns true when anything arrived.
+  virtual bool read_input(Keyboard& kbd) = 0;
+  // Shows the screen (a host without a screen ignores it).
+  virtual void present(const ScreenView& screen) = 0;
+  // Blocks until the user types, one of fds becomes readable, or the clock
+  // reaches deadline_ms. want_key says the program waits for a key and nothing
+  // else (the simulation fails such a wait when no key can ever come).
+  virtual void wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) = 0;
+  // The bell of the machine.
+  virtual void beep() {}
+  // Text printed before the screen is taken over (help, option errors), in
+  // Shift-JIS; the host converts it for the user's terminal.
+  virtual void print_plain(std::string_view sjis) = 0;
+  // Hands the user's terminal to another program and takes it back.
+  virtual void release_terminal() {}
+  virtual void reclaim_terminal() {}
+};
+
+}  // namespace tw

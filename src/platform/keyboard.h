@@ -1,0 +1,70 @@
+// The keyboard of the virtual PC-9801: the byte queue that MS-DOS reads
+// (INT 21h 06h/07h), the BIOS key-state bitmap and the shift byte.
+//
+// Terminals that report key releases give true held state. Elsewhere a key's
+// modifiers (and the key itself) count as held from the moment the program
+// takes its first byte until it asks for the next key and finds none, which
+// is "the time that key is handled".
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/key_event.h"
+#include "platform/work_area.h"
+
+namespace tw {
+
+class KeyDefinitions;
+
+class Keyboard {
+ public:
+  // Pasted text can be long; the queue holds this much and drops nothing below it.
+  static constexpr size_t kQueueCapacity = 1 << 16;
+
+  Keyboard(BiosData& bios, const KeyDefinitions& defs) : bios_(bios), defs_(defs) {}
+
+  // From the frontend (or a test).
+  void key(const KeyEvent& ev);
+  // Convenience: type Shift-JIS text with no physical key and no modifiers.
+  void type(std::string_view bytes);
+  // Terminals with release events switch the keyboard to true held state.
+  void set_reports_releases(bool on) { releases_ = on; }
+  bool reports_releases() const { return releases_; }
+
+  // INT 21h AH=06h DL=FFh: the next byte, or -1.
+  int read_nowait();
+  bool has_key() const { return !queue_.empty(); }
+  size_t pending() const { return queue_.size(); }
+  // Drops every queued byte.
+  void flush() { queue_.clear(); }
+
+  // INT 18h AH=04h: the state bits of key group (0-15).
+  uint8_t group_state(int group) const { return bios_.key_group(group); }
+  uint8_t shift_state() const { return bios_.shift; }
+
+  // The lock keys are toggles that the frontend reports as state.
+  void set_locks(bool caps, bool kana);
+
+ private:
+  struct Byte {
+    uint8_t value;
+    uint8_t scan;
+    uint8_t shift;
+    bool nfer;
+  };
+  void push(uint8_t b, const KeyEvent& ev);
+  void hold(uint8_t scan, uint8_t shift, bool nfer);
+  void release_implicit();
+  void set_scan_bit(uint8_t scan, bool down);
+
+  BiosData& bios_;
+  const KeyDefinitions& defs_;
+  std::deque<Byte> queue_;
+  bool releases_ = false;
+  bool implicit_held_ = false;
+  uint8_t held_scan_ = scan::kNone;
+  uint8_t locks_ = 0;  // CAPS and KANA bits of the shift byte
+};
+
+}  // namespace tw

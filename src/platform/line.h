@@ -1,0 +1,57 @@
+// A Line is what the RS-232C connector of the virtual PC-9801 is plugged into:
+// the built-in modem, a tty, a TCP or telnet connection, a program on a pty,
+// or a scripted host in tests. The serial-chip model drives it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tw {
+
+struct LineFormat {
+  uint32_t speed = 2400;
+  int data_bits = 8;
+  char parity = 'N';  // 'N', 'O', 'E'
+  int stop_bits = 1;  // 1, 2 (1.5 is taken as 2)
+};
+
+class Line {
+ public:
+  virtual ~Line() = default;
+  // Descriptor to wait on for received data (-1 when the line has none, for
+  // example the simulated host or an idle modem).
+  virtual int poll_fd() const = 0;
+  // Reads what is waiting, without blocking; returns the count (0 = nothing).
+  virtual size_t read(std::span<uint8_t> buf) = 0;
+  // Sends bytes; returns how many were taken (fewer when the line pushes back).
+  virtual size_t write(std::span<const uint8_t> bytes) = 0;
+  virtual void set_dtr(bool on) = 0;
+  virtual void set_rts(bool on) = 0;
+  virtual void send_break(int ms) = 0;
+  virtual bool carrier() const = 0;  // CD
+  virtual bool cts() const = 0;      // CS
+  virtual bool ring() const { return false; }  // CI
+  virtual void set_format(const LineFormat&) {}
+  // Time-driven work (modem escape guard, connect delays); called at every service.
+  virtual void service(int64_t /*now_ms*/) {}
+  // The next moment service() has work to do, or INT64_MAX.
+  virtual int64_t next_deadline() const { return INT64_MAX; }
+  // A line that can no longer carry anything says why (shown once).
+  virtual std::string status() const { return {}; }
+};
+
+// A line with nothing plugged in: no carrier, nothing received.
+class NullLine final : public Line {
+ public:
+  int poll_fd() const override { return -1; }
+  size_t read(std::span<uint8_t>) override { return 0; }
+  size_t write(std::span<const uint8_t> b) override { return b.size(); }
+  void set_dtr(bool) override {}
+  void set_rts(bool) override {}
+  void send_break(int) override {}
+  bool carrier() const override { return false; }
+  bool cts() const override { return true; }
+};
+
+}  // namespace tw

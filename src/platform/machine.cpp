@@ -1,0 +1,121 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tw {
+
+Machine::Machine(Host& host) : host_(host) {
+  vectors.fast_putc = [this](uint8_t ch) { console.fast_putc(ch); };
+  console.on_bell = [this] { host_.beep(); };
+  next_tick_ = host_.now_ms() + kTickMs;
+}
+
+void Machine::wake_at(int64_t ms) { wake_ = std::min(wake_, ms); }
+
+void Machine::fire_ticks(int64_t now) {
+  if (!vectors.vsync) {
+    next_tick_ = now + kTickMs;
+    return;
+  }
+  // Catch up at most a second of ticks; a long jump of the clock (a blocked
+  // wait, virtual time) must not turn into a storm of handler calls.
+  int budget = 60;
+  while (next_tick_ <= now && budget-- > 0) {
+    next_tick_ += kTickMs;
+    vectors.vsync();
+  }
+  if (next_tick_ <= now) next_tick_ = now + kTickMs;
+}
+
+void Machine::track_dos_fkey_line() {
+  const bool shift = bios.shift & shiftbit::kShift;
+  if (work.fkey_line == dos_line_flag_ && keydefs.generation() == dos_line_defs_gen_ &&
+      shift == dos_line_shift_)
+    return;
+  dos_line_flag_ = work.fkey_line;
+  dos_line_defs_gen_ = keydefs.generation();
+  dos_line_shift_ = shift;
+  if (work.fkey_line) console.draw_dos_fkey_line(keydefs, shift);
+}
+
+bool Machine::service() {
+  const int64_t now = host_.now_ms();
+  bool moved = host_.read_input(keyboard);
+  moved |= serial.service(now);
+  fire_ticks(now);
+  track_dos_fkey_line();
+  if (moved) empty_polls_ = 0;
+  if (now - last_frame_ >= kFrameMs) present_now();
+  return moved;
+}
+
+void Machine::present_now() {
+  last_frame_ = host_.now_ms();
+  const bool same = crt == shown_crt_ &&
+                    std::memcmp(vram.chr.data(), shown_chr_.data(), sizeof shown_chr_) == 0 &&
+                    std::memcmp(vram.atr.data(), shown_atr_.data(), sizeof shown_atr_) == 0;
+  if (same && !frame_pending_) return;
+  frame_pending_ = false;
+  shown_chr_ = vram.chr;
+  shown_atr_ = vram.atr;
+  shown_crt_ = crt;
+  host_.present(ScreenView{vram, crt});
+}
+
+int64_t Machine::next_deadline() {
+  int64_t d = wake_;
+  d = std::min(d, serial.line().next_deadline());
+  if (vectors.vsync) d = std::min(d, next_tick_);
+  return d;
+}
+
+void Machine::idle(bool want_key) {
+  if (++empty_polls_ < kIdlePollsBeforeBlock) return;
+  empty_polls_ = 0;
+  present_now();  // the user sees everything before the program sleeps
+  const int64_t deadline = next_deadline();
+  wake_ = kNever;
+  std::array<int, 1> fds{serial.line().poll_fd()};
+  const bool line_waits = fds[0] >= 0 && serial.rts() && !serial.irq4_masked();
+  host_.wait(deadline, line_waits ? std::span<const int>(fds) : std::span<const int>(), want_key);
+}
+
+void Machine::delay_ms(int64_t ms) {
+  const int64_t end = host_.now_ms() + std::max<int64_t>(ms, 0);
+  for (;;) {
+    service();
+    if (host_.now_ms() >= end) break;
+    wake_at(end);
+    idle();
+  }
+}
+
+int Machine::dos_key_nowait() {
+  service();
+  return keyboard.read_nowait();
+}
+
+int Machine::dos_key_wait() {
+  for (;;) {
+    service();
+    const int k = keyboard.read_nowait();
+    if (k >= 0) return k;
+    if (vectors.dos_idle) vectors.dos_idle();
+    empty_polls_ = kIdlePollsBeforeBlock;  // nothing else to do: block at once
+    idle(true);
+  }
+}
+
+void Machine::crt_set_areas(std::span<const DisplayArea> areas) {
+  crt.area_count = static_cast<int>(std::min(areas.size(), crt.areas.size()));
+  for (int i = 0; i < crt.area_count; ++i) crt.areas[i] = areas[i];
+  ++crt.generation;
+}
+
+void Machine::gdc_out(uint16_t port, uint8_t value) {
+  if (port == 0x62) crt.gdc_command(value);
+  else if (port == 0x60) crt.gdc_param(value);
+}
+
+}  // namespace tw

@@ -1,0 +1,112 @@
+// The virtual PC-9801: every model the program's modules talk to, and the
+// single-threaded service loop. Every wait or poll of the program goes
+// through here: it services the machine first (keys from the user's
+// terminal, received bytes into the serial handler, 1/60 s ticks, frames),
+// and an idle poll blocks in the host until input or the next deadline.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/crt.h"
+#include "platform/dos_console.h"
+#include "platform/host.h"
+#include "platform/key_definitions.h"
+#include "platform/keyboard.h"
+#include "platform/serial_chips.h"
+#include "platform/text_vram.h"
+#include "platform/work_area.h"
+
+namespace tw {
+
+// Interrupt vectors the program hooks. Each holds the handler in force; the
+// machine's own handler is installed at power-on, so saving and giving back
+// a vector is a copy of the member.
+struct Vectors {
+  std::function<void()> vsync;           // 0Ah, 1/60 s (empty: nothing hooked)
+  std::function<void()> dos_idle;        // 28h, while MS-DOS waits for a key
+  std::function<void(uint8_t)> fast_putc;  // 29h, fast console output
+  std::function<void()> crt_bios;        // 18h pass-through: nothing to do here
+  std::function<void()> disk_bios;       // 1Bh guard: no disk BIOS on this machine
+};
+
+class Machine {
+ public:
+  static constexpr int64_t kFrameMs = 16;        // at most ~60 frames a second
+  static constexpr int kIdlePollsBeforeBlock = 8;  // empty polls in a row before blocking
+  static constexpr int64_t kTickMs = 1000 / 60;
+
+  explicit Machine(Host& host);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Host& host() { return host_; }
+
+  TextVram vram;
+  Crt crt;
+  DosWorkArea work;
+  BiosData bios;
+  KeyDefinitions keydefs;
+  Keyboard keyboard{bios, keydefs};
+  DosConsole console{vram, crt, work};
+  SerialChips serial;
+  Vectors vectors;
+
+  // --- the service loop ---
+  // One pass: input, line, ticks, frame. Returns true when input or line data came.
+  bool service();
+  // A poll found nothing: after several in a row with nothing moving, block
+  // until input or the next deadline. want_key: only a key can end the wait.
+  void idle(bool want_key = false);
+  // Something made progress (bytes sent, a batch line run): do not block yet.
+  void note_activity() { empty_polls_ = 0; }
+  // A time the current wait must wake at (a time-out, the end of a delay).
+  void wake_at(int64_t ms);
+  // Draws the screen now if it changed.
+  void present_now();
+
+  // --- clock ---
+  int64_t now_ms() { return host_.now_ms(); }
+  int64_t epoch_seconds() { return host_.epoch_ms() / 1000; }
+  // Waits ms milliseconds while the machine keeps being serviced.
+  void delay_ms(int64_t ms);
+
+  // --- MS-DOS keyboard ---
+  int dos_key_nowait();  // INT 21h AH=06h DL=FFh: -1 when none
+  int dos_key_wait();    // INT 21h AH=07h (calls vector 28h while waiting)
+  uint8_t kbd_group(int group) const { return keyboard.group_state(group); }  // INT 18h AH=04h
+
+  // --- CRT BIOS ---
+  void crt_set_mode(uint8_t al) { crt.set_mode(al); ++crt.generation; }  // INT 18h AH=0Ah
+  uint8_t crt_mode() const { return crt.mode(); }                        // INT 18h AH=0Bh
+  void crt_set_areas(std::span<const DisplayArea> areas);                // INT 18h AH=0Fh
+  void crt_graphics(bool on) { crt.graphics_on = on; ++crt.generation; }  // AH=40h / 41h
+  // Ports 0x62 / 0x60 of the text display controller.
+  void gdc_out(uint16_t port, uint8_t value);
+
+  // INT 29h through the hooked vector.
+  void int29(uint8_t ch) { vectors.fast_putc(ch); }
+  void beep() { host_.beep(); }
+
+ private:
+  int64_t next_deadline();
+  void fire_ticks(int64_t now);
+  void track_dos_fkey_line();
+
+  Host& host_;
+  int empty_polls_ = 0;
+  int64_t wake_ = kNever;
+  int64_t last_frame_ = INT64_MIN / 2;
+  int64_t next_tick_ = 0;
+  bool frame_pending_ = true;
+  std::array<uint16_t, TextVram::kWords> shown_chr_{};
+  std::array<uint16_t, TextVram::kWords> shown_atr_{};
+  Crt shown_crt_{};
+  // MS-DOS's own label line, redrawn when its inputs change.
+  uint8_t dos_line_flag_ = 0;
+  uint32_t dos_line_defs_gen_ = ~0u;
+  bool dos_line_shift_ = false;
+};
+
+}  // namespace tw

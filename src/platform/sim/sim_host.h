@@ -1,0 +1,61 @@
+// The simulated outside of the machine for tests: a virtual clock, keys
+// queued by the test at chosen times, and a stuck-wait detector. Time only
+// moves when the program waits, and it jumps straight to the next event.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/key_event.h"
+
+namespace tw {
+
+// Thrown out of a wait that nothing can ever end; the test fails with its text.
+struct SimStuck : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class SimHost final : public Host {
+ public:
+  // 2026-12-20 01:00:00 UTC (10:00 in Japan).
+  static constexpr int64_t kDefaultEpochMs = 1797728400000;
+  // A wait with no deadline and nothing scheduled gives up after this much
+  // virtual time.
+  int64_t stuck_after_ms = 10 * 60 * 1000;
+
+  int64_t now_ms() override { return now_; }
+  int64_t epoch_ms() override { return epoch_base_ + now_; }
+  bool read_input(Keyboard& kbd) override;
+  void present(const ScreenView&) override { ++frames; }
+  void wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) override;
+  void beep() override { ++beeps; }
+  void print_plain(std::string_view sjis) override { plain.append(sjis); }
+
+  // Test side.
+  void set_epoch_ms(int64_t ms) { epoch_base_ = ms - now_; }
+  void key_at(int64_t at_ms, const KeyEvent& ev) { insert(at_ms, ev); }
+  void key(const KeyEvent& ev) { insert(now_, ev); }
+  // Shift-JIS (or ASCII) text typed as plain keys, now or at a time.
+  void type(std::string_view text, int64_t at_ms = -1);
+  void advance(int64_t ms) { now_ += ms; }
+  bool keys_pending() const { return !events_.empty(); }
+
+  int frames = 0;
+  int beeps = 0;
+  std::string plain;  // what print_plain received, in Shift-JIS
+
+ private:
+  struct Event {
+    int64_t at;
+    KeyEvent ev;
+  };
+  void insert(int64_t at, const KeyEvent& ev);
+  int64_t now_ = 0;
+  int64_t epoch_base_ = kDefaultEpochMs;
+  int64_t idle_without_events_ = 0;
+  std::deque<Event> events_;
+};
+
+}  // namespace tw
