@@ -1,6 +1,7 @@
 // The program: owns every subsystem and the reference to the machine it
 // runs on. Subsystems reach each other through it.
 #pragma once
+#include "commands/settings.h"
 #include "platform/machine.h"
 
 namespace tw {
@@ -15,6 +16,7 @@ class Program {
   int main(int argc, char** argv);
 
   Machine& m;
+  Settings settings;
 };
 
 }  // namespace tw
