@@ -2,6 +2,8 @@
 // runs on. Subsystems reach each other through it.
 #pragma once
 #include "commands/settings.h"
+#include "console/console.h"
+#include "console/fepctl.h"
 #include "platform/machine.h"
 
 namespace tw {
@@ -17,6 +19,8 @@ class Program {
 
   Machine& m;
   Settings settings;
+  Fepctl fep;
+  Console con{*this};
 };
 
 }  // namespace tw
