@@ -1,6 +1,9 @@
 // The program: owns every subsystem and the reference to the machine it
 // runs on. Subsystems reach each other through it.
 #pragma once
+#include "commands/command_hooks.h"
+#include "commands/dispatcher.h"
+#include "commands/set_commands.h"
 #include "commands/settings.h"
 #include "console/console.h"
 #include "console/fepctl.h"
@@ -21,6 +24,9 @@ class Program {
   Settings settings;
   Fepctl fep;
   Console con{*this};
+  PendingState pending;
+  SetCommands set_commands{*this};
+  Dispatcher dispatcher{*this};
 };
 
 }  // namespace tw

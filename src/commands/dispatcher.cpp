@@ -1,0 +1,64 @@
+#include "commands/dispatcher.h"
+
+#include "commands/command_hooks.h"
+#include "commands/command_table.h"
+#include "commands/settings.h"
+#include "core/program.h"
+#include "platform/encoding.h"
+
+namespace tw {
+namespace {
+
+bool is_word_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void Dispatcher::split(std::string_view line, std::string& word, std::string& args) {
+  size_t end = 0;
+  while (end < line.size() && !is_word_blank(line[end])) ++end;
+  word.assign(line.substr(0, end));
+  hook_text_lower(word);
+  size_t i = end;
+  while (i < line.size() && is_word_blank(line[i])) ++i;
+  args.assign(line.substr(i));
+}
+
+int Dispatcher::dispatch(std::string_view line, int from_batch) {
+  std::string args;
+  split(line, word_, args);
+  const CommandRow* row = find_command(word_);
+  if (!row) {
+    if (from_batch) {
+      hook_con_puts(p_, "Unkown command : " + word_ + "\n");
+      return 1;
+    }
+    hook_con_puts(p_, sjis("コマンド名が間違っています\t\a?<CR> でヘルプを参照して下さい\n"));
+    return 0;
+  }
+  const bool batch_only = row->code >= kFirstBatchOnlyCode && row->code <= kLastBatchOnlyCode;
+  if (from_batch || !batch_only) {
+    if (args.size() > kMaxArgs) args.resize(kMaxArgs);
+    row->handler(p_, args, from_batch);
+  }
+  return hook_batch_abort(p_) ? 1 : 0;
+}
+
+void command_not_available(Program& p, std::string&, int from_batch) {
+  const std::string message = p.dispatcher.command_word() + ": not available yet";
+  if (from_batch) {
+    hook_batch_error_report(p, message);
+  } else {
+    hook_con_puts(p, message + "\n");
+  }
+}
+
+void cmd_help(Program& p, std::string&, int) { hook_help_show(p, 'B'); }
+
+void cmd_rb(Program& p, std::string& args, int from_batch) {
+  // Typed at the prompt rb does nothing; from a batch it calls the batch named rb.
+  if (from_batch) command_not_available(p, args, from_batch);
+}
+
+void cmd_abort(Program& p, std::string&, int) { hook_batch_abort(p) = true; }
+
+}  // namespace tw
