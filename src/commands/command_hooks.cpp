@@ -4,7 +4,6 @@
 
 #include "commands/settings.h"
 #include "core/program.h"
-#include "platform/charset.h"
 
 namespace tw {
 namespace {
@@ -27,37 +26,6 @@ std::string_view KanjiSets::state_name(int g) const {
   return name_of(kStateNames, state[static_cast<size_t>(g)]);
 }
 
-namespace {
-std::string& change_case(std::string& text, char from, char to, int delta) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    if (charset::is_lead(b) && i + 1 < text.size() && charset::is_trail(static_cast<uint8_t>(text[i + 1]))) {
-      ++i;
-    } else if (text[i] >= from && text[i] <= to) {
-      text[i] = static_cast<char>(text[i] + delta);
-    }
-  }
-  return text;
-}
-}  // namespace
-
-std::string& hook_text_lower(std::string& text) { return change_case(text, 'A', 'Z', 32); }
-std::string& hook_text_upper(std::string& text) { return change_case(text, 'a', 'z', -32); }
-
-void hook_con_puts(Program& p, std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') p.m.int29('\r');
-    p.m.int29(static_cast<uint8_t>(c));
-  }
-}
-
-int hook_con_getkey(Program& p) { return p.m.dos_key_wait(); }
-
-void hook_con_apply_lines(Program& p) {
-  p.m.crt_set_mode(p.settings.lines == 20 ? 1 : 0);
-  p.m.work.rows25 = p.settings.lines == 20 ? 0 : 1;
-}
-
 void hook_rs_set_speed(Program&) {}
 void hook_rs_setup(Program&) {}
 bool hook_carrier(Program&) { return false; }
@@ -75,7 +43,13 @@ KanjiSets hook_kanji_sets(Program&) {
   return k;
 }
 
-ScrollRange hook_scroll_range(Program& p) { return {1, p.settings.lines - 1}; }
+ScrollRange hook_scroll_range(Program& p) {
+  if (p.con.hooks.scroll_margins) {
+    const auto [top, bottom] = p.con.hooks.scroll_margins();
+    return {top, bottom};
+  }
+  return {1, p.settings.lines - 1};
+}
 int hook_fep_type(Program&) { return 0; }
 
 void hook_log_set_name(Program& p, std::string_view name) { p.settings.logname = std::string(name.substr(0, 79)); }
@@ -99,7 +73,7 @@ std::string hook_default_batch_path(Program& p) {
 
 int32_t hook_call_seconds(Program&) { return 0; }
 
-void hook_help_show(Program& p, char) { hook_con_puts(p, "help: not available yet\n"); }
+void hook_help_show(Program& p, char) { p.con.con_puts("help: not available yet\n"); }
 
 void hook_user_variable_assign(Program&, std::string_view) {}
 
@@ -109,8 +83,8 @@ bool& hook_batch_abort(Program& p) { return p.pending.batch_abort; }
 void hook_batch_error_report(Program& p, std::string_view message) {
   char line[64];
   std::snprintf(line, sizeof line, ":%d]\n", p.pending.current_line + 1);
-  hook_con_puts(p, "  " + std::string(message) + " [" + p.pending.batch_name + line);
-  if (p.settings.audible) hook_con_puts(p, "\a");
+  p.con.con_puts("  " + std::string(message) + " [" + p.pending.batch_name + line);
+  if (p.settings.audible) p.con.con_puts("\a");
   p.pending.batch_abort = true;
 }
 

@@ -21,16 +21,6 @@ struct PendingState {
   int current_line = -1;
 };
 
-// Case changes that pass double-byte characters over.
-std::string& hook_text_lower(std::string& text);
-std::string& hook_text_upper(std::string& text);
-
-// Console output on the fast path, and one key.
-void hook_con_puts(Program& p, std::string_view text);
-int hook_con_getkey(Program& p);
-// Brings the screen in line with the lines setting.
-void hook_con_apply_lines(Program& p);
-
 // Serial port: new speed, new line format, carrier.
 void hook_rs_set_speed(Program& p);
 void hook_rs_setup(Program& p);

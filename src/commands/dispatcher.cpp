@@ -17,7 +17,7 @@ void Dispatcher::split(std::string_view line, std::string& word, std::string& ar
   size_t end = 0;
   while (end < line.size() && !is_word_blank(line[end])) ++end;
   word.assign(line.substr(0, end));
-  hook_text_lower(word);
+  text_lower_sjis(word);
   size_t i = end;
   while (i < line.size() && is_word_blank(line[i])) ++i;
   args.assign(line.substr(i));
@@ -29,10 +29,10 @@ int Dispatcher::dispatch(std::string_view line, int from_batch) {
   const CommandRow* row = find_command(word_);
   if (!row) {
     if (from_batch) {
-      hook_con_puts(p_, "Unkown command : " + word_ + "\n");
+      p_.con.con_puts("Unkown command : " + word_ + "\n");
       return 1;
     }
-    hook_con_puts(p_, sjis("コマンド名が間違っています\t\a?<CR> でヘルプを参照して下さい\n"));
+    p_.con.con_puts(sjis("コマンド名が間違っています\t\a?<CR> でヘルプを参照して下さい\n"));
     return 0;
   }
   const bool batch_only = row->code >= kFirstBatchOnlyCode && row->code <= kLastBatchOnlyCode;
@@ -48,7 +48,7 @@ void command_not_available(Program& p, std::string&, int from_batch) {
   if (from_batch) {
     hook_batch_error_report(p, message);
   } else {
-    hook_con_puts(p, message + "\n");
+    p.con.con_puts(message + "\n");
   }
 }
 

@@ -39,9 +39,9 @@ uint16_t number16(std::string_view s) { return static_cast<uint16_t>(number32(s)
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string upper(std::string s) { return hook_text_upper(s); }
+std::string upper(std::string s) { return text_upper_sjis(s); }
 
-std::string lower(std::string s) { return hook_text_lower(s); }
+std::string lower(std::string s) { return text_lower_sjis(s); }
 
 std::string cut(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
 
@@ -150,7 +150,7 @@ void SetCommands::apply(int row, std::string_view value_text, const std::string&
     case kLines:
       if (n == 20 || n == 25) s.lines = n;
       if (n == 1) s.lines = s.lines == 25 ? 20 : 25;
-      hook_con_apply_lines(p_);
+      p_.con.con_apply_lines();
       return;
     case kKanji:
     case kSkanji:
@@ -244,22 +244,22 @@ void SetCommands::ssw(std::string_view args, int from_batch) {
   if (value_text.empty()) {
     if (!from_batch) {
       print_switch(found.index);
-      hook_con_puts(p_, "\n");
+      p_.con.con_puts("\n");
     }
     return;
   }
   s.*row.word = on;
-  hook_con_puts(p_, s.bsstop ? "\x1B" "0" : "\x1B" "1");
+  p_.con.con_puts(s.bsstop ? "\x1B" "0" : "\x1B" "1");
   if (!from_batch && s.novice) list_switches();
   if (s.usrset) hook_user_variable_assign(p_, format("%s=%s", typed.c_str(), on_off(on)));
 }
 
 void SetCommands::report_unknown(const char* f, std::string_view name) {
-  hook_con_puts(p_, format(f, std::string(name).c_str()));
+  p_.con.con_puts(format(f, std::string(name).c_str()));
   if (hook_batch_running(p_)) {
     hook_batch_error_report(p_, "ERROR in");
   } else {
-    hook_con_puts(p_, "\n");
+    p_.con.con_puts("\n");
   }
 }
 
@@ -277,9 +277,9 @@ void SetCommands::xset(std::string_view args) {
 }
 
 bool SetCommands::more_prompt() {
-  hook_con_puts(p_, "More ? ");
-  const int key = hook_con_getkey(p_);
-  hook_con_puts(p_, "\r");
+  p_.con.con_puts("More ? ");
+  const int key = p_.con.con_getkey();
+  p_.con.con_puts("\r");
   switch (key) {
     case 'n': case 'N': case 0xD0: case 'q': case 'Q': case 0xC0: case 0x1B: return false;
     default: return true;
@@ -297,21 +297,21 @@ void SetCommands::print_settings_first_page() {
   show_codes(wc, s.waitchar);
   show_codes(cc, s.clrchar);
   const std::string bchfile = hook_default_batch_path(p_);
-  hook_con_puts(p_, format("speed     = %-8ursmode    = %-8.6srxterm    = %-8.6stxterm    = %-8.6s",
+  p_.con.con_puts(format("speed     = %-8ursmode    = %-8.6srxterm    = %-8.6stxterm    = %-8.6s",
                            s.speed, s.rsmode.c_str(), line_end_name(s.rxterm), line_end_name(s.txterm)));
-  hook_con_puts(p_, format("initcmd   = %-28.26smodemcmd  = %-28.26srelcmd    = %-28.26s"
+  p_.con.con_puts(format("initcmd   = %-28.26smodemcmd  = %-28.26srelcmd    = %-28.26s"
                            "unrelcmd  = %-28.26sdialcmd   = %-28.26s",
                            s.initcmd.c_str(), s.modemcmd.c_str(), s.relccmd.c_str(), s.unrelcmd.c_str(),
                            s.dialcmd.c_str()));
-  hook_con_puts(p_, format("editor    = %-28.26sqxdir     = %-28.26sdowndir   = %-28.26s",
+  p_.con.con_puts(format("editor    = %-28.26sqxdir     = %-28.26sdowndir   = %-28.26s",
                            s.editot.c_str(), hook_program_dir(p_).c_str(), s.downdir.c_str()));
-  hook_con_puts(p_, format("logdir    = %-28.26slogname   = %-28.26sbchfile   = %-28.26srecname   = %-28.26s",
+  p_.con.con_puts(format("logdir    = %-28.26slogname   = %-28.26sbchfile   = %-28.26srecname   = %-28.26s",
                            s.logdir.c_str(), s.logname.c_str(), bchfile.c_str(), s.recname.c_str()));
-  hook_con_puts(p_, format("flying    = %-8utab       = %-8ulndelay   = %-8uwaitchar  = %-8.6s", s.flying,
+  p_.con.con_puts(format("flying    = %-8utab       = %-8ulndelay   = %-8uwaitchar  = %-8.6s", s.flying,
                            s.tab, s.lndelay, wc.c_str()));
-  hook_con_puts(p_, format("busywait  = %-8umaxdial   = %-8unocarrier = %-8uresend    = %-8u", s.busywait,
+  p_.con.con_puts(format("busywait  = %-8umaxdial   = %-8unocarrier = %-8uresend    = %-8u", s.busywait,
                            s.maxdial, s.nocarrier, s.resend));
-  hook_con_puts(p_, format("lag       = %-8uclrchar   = %-8.6sesc       = CTRL-%c  jump      = '%s'\n", s.lag,
+  p_.con.con_puts(format("lag       = %-8uclrchar   = %-8.6sesc       = CTRL-%c  jump      = '%s'\n", s.lag,
                            cc.c_str(), s.esc_flag ? s.esc + 0x40 : ' ', s.jump.c_str()));
 }
 
@@ -324,27 +324,27 @@ void SetCommands::print_settings_second_page() {
   const auto colour = [](uint16_t a) { return (a & kColourBits) >> 5; };
   const ScrollRange range = hook_scroll_range(p_);
   const KanjiSets g = hook_kanji_sets(p_);
-  hook_con_puts(p_, format("xfl       = %-8ucdlost    = %-8uxscript   = %-8uheight    = %-8u\n", s.xfl, s.cdlost,
+  p_.con.con_puts(format("xfl       = %-8ucdlost    = %-8uxscript   = %-8uheight    = %-8u\n", s.xfl, s.cdlost,
                            s.xscript, s.height));
-  hook_con_puts(p_, format("lowvideo  = %-8dhighvideo = %-8dscrlvideo = %-8dlines     = %d\n", colour(s.lowvideo),
+  p_.con.con_puts(format("lowvideo  = %-8dhighvideo = %-8dscrlvideo = %-8dlines     = %d\n", colour(s.lowvideo),
                            colour(s.highvideo), colour(s.scrlvideo), s.lines));
-  hook_con_puts(p_, format("atwait    = %-8ukinsoku   = %s\n", s.atwait, ks.c_str()));
-  hook_con_puts(p_, format("bksla     = %-8dboxtype   = %-8dscr range = %2d - %2d fep_type  = %d\nkin       = %-8s",
+  p_.con.con_puts(format("atwait    = %-8ukinsoku   = %s\n", s.atwait, ks.c_str()));
+  p_.con.con_puts(format("bksla     = %-8dboxtype   = %-8dscr range = %2d - %2d fep_type  = %d\nkin       = %-8s",
                            s.bksla, s.boxtype, range.top, range.bottom, hook_fep_type(p_), kn.c_str()));
-  hook_con_puts(p_, format("kout      = %-8sskanji    = %-8srkanji    = %s\n", ko.c_str(),
+  p_.con.con_puts(format("kout      = %-8sskanji    = %-8srkanji    = %s\n", ko.c_str(),
                            std::string(kanji_code_name(s.skanji)).c_str(),
                            std::string(kanji_code_name(s.rkanji)).c_str()));
   std::string gline;
   for (int i = 0; i < 4; ++i) {
     gline += format("G%d   = %5s %-7s", i, std::string(g.set_name(i)).c_str(), std::string(g.state_name(i)).c_str());
   }
-  hook_con_puts(p_, gline + "\n");
-  hook_con_puts(p_, format("GL,GR     = G%d,G%d    \n", g.gl, g.gr));
+  p_.con.con_puts(gline + "\n");
+  p_.con.con_puts(format("GL,GR     = G%d,G%d    \n", g.gl, g.gr));
 }
 
 void SetCommands::print_switch(int row) {
   const SwitchRow& r = kSwitchTable[static_cast<size_t>(row)];
-  hook_con_puts(p_, format("%-10s= %-8s", std::string(r.name).c_str(), on_off(p_.settings.*r.word)));
+  p_.con.con_puts(format("%-10s= %-8s", std::string(r.name).c_str(), on_off(p_.settings.*r.word)));
 }
 
 void SetCommands::list_switches() {
@@ -352,7 +352,7 @@ void SetCommands::list_switches() {
     print_switch(static_cast<int>(i));
     if ((i + 1) % kSwitchesPerPage == 0 && !more_prompt()) return;
   }
-  hook_con_puts(p_, "\n");
+  p_.con.con_puts("\n");
 }
 
 void cmd_set(Program& p, std::string& args, int from_batch) { p.set_commands.set(args, from_batch); }
