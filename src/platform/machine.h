@@ -11,11 +11,16 @@
 
 #include "platform/crt.h"
 #include "platform/dos_console.h"
+#include "platform/dos_files.h"
+#include "platform/environment.h"
 #include "platform/host.h"
 #include "platform/key_definitions.h"
 #include "platform/keyboard.h"
+#include "platform/persistent_memory.h"
+#include "platform/processes.h"
 #include "platform/serial_chips.h"
 #include "platform/text_vram.h"
+#include "platform/time_zone.h"
 #include "platform/work_area.h"
 
 namespace tw {
@@ -52,6 +57,14 @@ class Machine {
   DosConsole console{vram, crt, work};
   SerialChips serial;
   Vectors vectors;
+  Environment env;  // the process environment, filled at program entry
+  TimeZone zone;    // set from TZ at program entry
+  DosFiles files{zone};
+  PersistentMemory pmem{files};
+
+  // Program execution; tests put a simulated one in place.
+  Processes& processes() { return *processes_; }
+  void use_processes(Processes& p) { processes_ = &p; }
 
   // --- the service loop ---
   // One pass: input, line, ticks, frame. Returns true when input or line data came.
@@ -69,6 +82,7 @@ class Machine {
   // --- clock ---
   int64_t now_ms() { return host_.now_ms(); }
   int64_t epoch_seconds() { return host_.epoch_ms() / 1000; }
+  LocalTime local_now() { return zone.local(epoch_seconds()); }
   // Waits ms milliseconds while the machine keeps being serviced.
   void delay_ms(int64_t ms);
 
@@ -95,6 +109,8 @@ class Machine {
   void track_dos_fkey_line();
 
   Host& host_;
+  PosixProcesses posix_processes_{host_, env};
+  Processes* processes_ = &posix_processes_;
   int empty_polls_ = 0;
   int64_t wake_ = kNever;
   int64_t last_frame_ = INT64_MIN / 2;

@@ -32,6 +32,8 @@ class SimHost final : public Host {
   void wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) override;
   void beep() override { ++beeps; }
   void print_plain(std::string_view sjis) override { plain.append(sjis); }
+  void release_terminal() override { ++released; }
+  void reclaim_terminal() override { ++reclaimed; }
 
   // Test side.
   void set_epoch_ms(int64_t ms) { epoch_base_ = ms - now_; }
@@ -44,6 +46,8 @@ class SimHost final : public Host {
 
   int frames = 0;
   int beeps = 0;
+  int released = 0;   // times the terminal was handed to a child
+  int reclaimed = 0;  // and taken back
   std::string plain;  // what print_plain received, in Shift-JIS
 
  private:

@@ -1,0 +1,90 @@
+#include "platform/time_zone.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/machine.h"
+#include "platform/sim/sim_host.h"
+
+namespace tw {
+namespace {
+
+constexpr int64_t kEpoch = SimHost::kDefaultEpochMs / 1000;  // 2026-12-20 01:00:00 UTC
+
+struct ZoneCase {
+  std::optional<std::string_view> tz;
+  int64_t epoch;
+  LocalTime want;  // year, month, day, hour, minute, second, weekday, yday, dst
+};
+
+TEST(TimeZone, LocalTimeFollowsTzAsTheDosRunTimeReadsIt) {
+  const int64_t july = kEpoch - 160 * 86400;  // 2026-07-13 01:00 UTC
+  const ZoneCase cases[] = {
+      {std::nullopt, kEpoch, {2026, 12, 20, 10, 0, 0, 0, 353, false}},
+      {"", kEpoch, {2026, 12, 20, 10, 0, 0, 0, 353, false}},
+      {"JST-9", kEpoch, {2026, 12, 20, 10, 0, 0, 0, 353, false}},
+      {"GMT0", kEpoch, {2026, 12, 20, 1, 0, 0, 0, 353, false}},
+      {"EST5", kEpoch, {2026, 12, 19, 20, 0, 0, 6, 352, false}},
+      {"EST5EDT", kEpoch, {2026, 12, 19, 20, 0, 0, 6, 352, false}},
+      {"EST5EDT", july, {2026, 7, 12, 21, 0, 0, 0, 192, true}},
+      {"IST-5:30", kEpoch, {2026, 12, 20, 6, 30, 0, 0, 353, false}},
+      {"XYZ+3", kEpoch, {2026, 12, 19, 22, 0, 0, 6, 352, false}},
+  };
+  for (const auto& c : cases) {
+    const TimeZone z = TimeZone::from_tz(c.tz);
+    EXPECT_FALSE(z.uses_system()) << c.tz.value_or("(none)");
+    EXPECT_EQ(z.local(c.epoch), c.want) << c.tz.value_or("(none)");
+    EXPECT_EQ(z.to_epoch(c.want), c.epoch) << c.tz.value_or("(none)");
+  }
+}
+
+TEST(TimeZone, DaylightSavingStartsOnTheFirstSundayOfAprilAndEndsOnTheLastOfOctober) {
+  const TimeZone z = TimeZone::from_tz("EST5EDT");
+  // 1990-04-01 and 1990-10-28 are Sundays.
+  const int64_t start = days_from_civil(1990, 4, 1) * 86400 + 7 * 3600;   // 02:00 EST
+  const int64_t end = days_from_civil(1990, 10, 28) * 86400 + 6 * 3600;   // 02:00 EDT
+  EXPECT_EQ(z.local(start - 1).hour, 1);
+  EXPECT_FALSE(z.local(start - 1).dst);
+  EXPECT_EQ(z.local(start).hour, 3);
+  EXPECT_TRUE(z.local(start).dst);
+  EXPECT_EQ(z.local(end - 1).hour, 1);
+  EXPECT_TRUE(z.local(end - 1).dst);
+  EXPECT_EQ(z.local(end).hour, 1);
+  EXPECT_FALSE(z.local(end).dst);
+}
+
+TEST(TimeZone, OtherFormsGoToTheSystemLibrary) {
+  if (!std::filesystem::exists("/usr/share/zoneinfo/Asia/Tokyo")) GTEST_SKIP() << "no zone database";
+  const TimeZone z = TimeZone::from_tz("Asia/Tokyo");
+  EXPECT_TRUE(z.uses_system());
+  EXPECT_EQ(z.local(kEpoch).hour, 10);
+  EXPECT_EQ(z.to_epoch(z.local(kEpoch)), kEpoch);
+}
+
+TEST(TimeZone, MachineLocalTimeRunsOnTheHostClock) {
+  SimHost host;
+  Machine m{host};
+  m.zone = TimeZone::from_tz("GMT0");
+  host.set_epoch_ms(kEpoch * 1000 + 59 * 60 * 1000 + 30 * 1000);
+  m.delay_ms(20000);
+  const LocalTime t = m.local_now();
+  EXPECT_EQ(t.hour, 1);
+  EXPECT_EQ(t.minute, 59);
+  EXPECT_EQ(t.second, 50);
+}
+
+TEST(DosDateTime, PacksAndUnpacksTheDirectoryEntryWords) {
+  const LocalTime t{2026, 12, 20, 10, 5, 31, 0, 353, false};
+  const DosDateTime d = dos_pack(t);
+  EXPECT_EQ(d.date, ((2026 - 1980) << 9) | (12 << 5) | 20);
+  EXPECT_EQ(d.time, (10 << 11) | (5 << 5) | 15);
+  LocalTime back = t;
+  back.second = 30;  // two-second steps
+  EXPECT_EQ(dos_unpack(d), back);
+  EXPECT_EQ(dos_pack(LocalTime{1979, 6, 1, 12, 0, 0}), (DosDateTime{(1 << 5) | 1, 0}));
+  EXPECT_EQ(dos_unpack(dos_pack(LocalTime{2200, 1, 1})).year, 2107);
+}
+
+}  // namespace
+}  // namespace tw
