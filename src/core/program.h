@@ -7,6 +7,8 @@
 #include "commands/settings.h"
 #include "console/console.h"
 #include "console/fepctl.h"
+#include "display/kanji.h"
+#include "display/translation_tables.h"
 #include "platform/machine.h"
 
 namespace tw {
@@ -27,6 +29,8 @@ class Program {
   PendingState pending;
   SetCommands set_commands{*this};
   Dispatcher dispatcher{*this};
+  TranslationTables trans;
+  Kanji kanji{*this};
 };
 
 }  // namespace tw

@@ -1,0 +1,92 @@
+// Kanji code conversion between the program's Shift-JIS and the line's code
+// (NONE, SJIS, JIS with G0-G3 switching, EUC, ACOS): the decoder of received
+// graphic bytes, the encoder of sent bytes, and their send and receive state.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "display/code_set.h"
+#include "display/decoded_char.h"
+
+namespace tw {
+
+class Program;
+
+// Where the encoder's bytes go: single bytes through the serial driver's
+// rs_put, multi-byte shift and designation sequences through the paced
+// sender. Set by the program when it is put together (tests capture them);
+// an empty hook drops what it would have sent.
+struct KanjiLineHooks {
+  std::function<void(uint8_t)> rs_put;
+  std::function<void(std::string_view)> send_string_paced;
+};
+
+class Kanji {
+ public:
+  // Send designation state.
+  enum Designation : uint8_t { kPlain = 3, kKanaDesignated = 5, kKanjiDesignated = 6 };
+  // Send shift state: none, a locking shift in force, a designation in force.
+  enum ShiftState : uint8_t { kNoShift = 0, kLockingShift = 3, kDesignationShift = 12 };
+
+  explicit Kanji(Program& p) : p_(p) {}
+  Kanji(const Kanji&) = delete;
+  Kanji& operator=(const Kanji&) = delete;
+
+  KanjiLineHooks hooks;
+  CodeSet cs;  // shared with the emulator's designations and shifts
+
+  // Drops a half-received pair, then puts every field of the code-set, send
+  // and receive state to its reset value (a pending sent lead byte stays).
+  void kanji_reset();
+  void kanji_reset_pair();
+
+  // Encodes one byte of Shift-JIS text for skanji and sends the result.
+  void kanji_send_byte(uint8_t c);
+  // Ends an open kana or kanji stretch on the line.
+  void kanji_send_return();
+
+  // Decodes one received graphic byte for rkanji.
+  DecodedChar kanji_decode_byte(uint8_t c);
+
+  // The graphic byte that follows the ACOS prefix SUB: "p" designates KANJI
+  // into G0, "q" ROMAN; any other byte is dropped.
+  void kanji_acos_switch(uint8_t c);
+
+  // State, for the emulator and for tests.
+  Designation designation() const { return designation_; }
+  ShiftState shift_state() const { return shift_; }
+  bool pair_pending() const { return pending_ != 0; }
+
+ private:
+  // Encoder.
+  void send_pair(uint8_t lead, uint8_t trail);
+  void send_jis_pair(uint8_t j1, uint8_t j2);
+  void send_kana(uint8_t t);
+  void send_plain(uint8_t t);
+  void put(uint8_t b);
+  void put_sequence(std::string_view s);
+  void put_single_shift(Invoke i);
+  bool eight_bit_line() const;
+
+  // Decoder.
+  DecodedChar complete_pair(uint8_t c);
+  DecodedChar decode_high(uint8_t c);
+  DecodedChar through_set(int g, uint8_t c);
+  DecodedChar single(uint8_t b) const;
+  void start_pair(uint8_t c, bool sjis);
+
+  Program& p_;
+
+  // Send state.
+  Designation designation_ = kPlain;
+  ShiftState shift_ = kNoShift;
+  uint8_t send_lead_ = 0;
+
+  // Receive state.
+  uint8_t pending_ = 0;
+  bool pending_sjis_ = false;
+  bool invalid_pair_ = false;
+};
+
+}  // namespace tw
