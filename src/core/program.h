@@ -10,6 +10,7 @@
 #include "display/kanji.h"
 #include "display/translation_tables.h"
 #include "platform/machine.h"
+#include "session/receive_pump.h"
 
 namespace tw {
 
@@ -26,6 +27,7 @@ class Program {
   Settings settings;
   Fepctl fep;
   Console con{*this};
+  Pump pump{*this};
   PendingState pending;
   SetCommands set_commands{*this};
   Dispatcher dispatcher{*this};

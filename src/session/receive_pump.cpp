@@ -1,0 +1,255 @@
+#include "session/receive_pump.h"
+
+#include <cstdlib>
+
+#include "core/program.h"
+
+namespace tw {
+
+namespace {
+constexpr uint8_t kBel = 0x07, kBs = 0x08, kHt = 0x09, kLf = 0x0A, kVt = 0x0B, kFf = 0x0C,
+                  kCr = 0x0D, kSo = 0x0E, kSi = 0x0F, kSub = 0x1A, kEsc = 0x1B, kDel = 0x7F;
+constexpr int kCols = 80;
+constexpr int kShiftModePos = 4;  // rsmode: fifth character 'S' makes SO and SI work
+
+constexpr bool is_control(uint8_t x) { return x < 0x20 || x == kDel; }
+}  // namespace
+
+// The printer copy goes where QXPRN names, or nowhere.
+Pump::Pump(Program& p) : printer(std::getenv("QXPRN")), p_(p) {}
+
+uint16_t Pump::rx_line_byte(uint8_t x) {
+  const uint16_t ends = p_.settings.rxterm;
+  if (x == kLf && !(ends & kEndCr)) pump_byte(kCr);
+  const uint16_t r = pump_byte(x);
+  if (x == kCr && !(ends & kEndLf)) return pump_byte(kLf);
+  return r;
+}
+
+uint16_t Pump::pump_byte(uint8_t x) {
+  if (p_.settings.rawlog && log_is_open()) log(x);
+  counters.count(x);
+  return is_control(x) ? control(x) : graphic(x);
+}
+
+int Pump::top_margin() const { return hooks.scroll_margins ? hooks.scroll_margins().first : 1; }
+
+int Pump::bottom_margin() const {
+  return hooks.scroll_margins ? hooks.scroll_margins().second : p_.settings.lines - 1;
+}
+
+void Pump::cooked_log(uint8_t b) {
+  if (!p_.settings.rawlog && log_is_open()) log(b);
+}
+
+void Pump::to_printer(uint8_t b) {
+  if (p_.settings.printer) printer.put(b);
+}
+
+// Rows below the top margin move up one, the bottom margin is blanked and
+// the cursor stands on the row above it, in its column: the console itself
+// would scroll its whole window, and the rows outside the margins must stay.
+void Pump::region_scroll() {
+  const int top = top_margin(), bottom = bottom_margin();
+  if (hooks.vt_move_rows) hooks.vt_move_rows(top + 1, bottom, top);
+  if (hooks.vt_fill_cells) hooks.vt_fill_cells(kBlankAttr, 1, bottom, kCols);
+  p_.con.con_goto(p_.con.con_where_x(), bottom - 1);
+}
+
+uint16_t Pump::control(uint8_t x) {
+  if (x != 0) watch(x);
+  const uint8_t c = p_.trans.rtrans[x];
+  const std::string& clr = p_.settings.clrchar;
+  if (c != 0 && clr.find(static_cast<char>(c)) != std::string::npos) {
+    clear_screen(c);
+    return c;
+  }
+  const Settings& s = p_.settings;
+  switch (c) {
+    case kBel:
+      if (s.echo) {
+        if (s.audible || s.visible) {
+          if (hooks.ui_bell) hooks.ui_bell();
+        } else {
+          p_.con.con_fast_putc(kBel);
+        }
+      }
+      break;
+    case kBs:
+      backspace();
+      break;
+    case kHt:
+      tab();
+      break;
+    case kFf:
+      if (!s.vt100) to_printer(kFf);
+      line_feed();
+      break;
+    case kLf:
+    case kVt:
+      line_feed();
+      break;
+    case kCr:
+      carriage_return();
+      break;
+    case kSo:
+    case kSi:
+      if (s.rsmode.size() > kShiftModePos && s.rsmode[kShiftModePos] == 'S')
+        p_.kanji.cs.gl = c == kSo ? 1 : 0;
+      break;
+    case kSub:
+      esc_state = 2;
+      break;
+    case kEsc:
+      if (esc_state != 0 && hooks.esc_feed) hooks.esc_feed(kEsc);
+      esc_state = 1;
+      break;
+    default:
+      // A translation to a graphic byte (or DEL) is shown as it is.
+      if (c >= 0x20) show_byte(c);
+      break;
+  }
+  return c;
+}
+
+void Pump::clear_screen(uint8_t) {
+  if (p_.settings.echo) p_.con.con_clear_window();
+  to_printer(kFf);
+  cooked_log(kLf);
+}
+
+void Pump::backspace() {
+  if (p_.con.con_where_x() > 1) {
+    if (p_.settings.echo) p_.con.con_fast_putc(kBs);
+    to_printer(kBs);
+  }
+  store(kBs);
+  cooked_log(kBs);
+}
+
+void Pump::tab() {
+  const int x = p_.con.con_where_x();
+  const int n = 8 - ((x - 1) % 8);
+  for (int i = 0; i < n; ++i) store(' ');
+  to_printer(kHt);
+  cooked_log(kHt);
+  if (!p_.settings.echo) return;
+  if (x > kTabScrollColumn && p_.con.con_where_y() == bottom_margin()) region_scroll();
+  p_.con.con_fast_putc(kHt);
+}
+
+void Pump::line_feed() {
+  p_.kanji.kanji_reset_pair();  // a half-received pair is dropped
+  if (log_is_open() && hooks.log_count_line) {
+    // Reopening every 512 lines makes what was written reach the disk.
+    const uint16_t lines = hooks.log_count_line();
+    if ((lines & kLogFlushMask) == kLogFlushMask && hooks.log_reopen) hooks.log_reopen();
+  }
+  store(kLf);
+  if (hooks.live_display_update) hooks.live_display_update();
+  to_printer(kCr);
+  to_printer(kLf);
+  cooked_log(kLf);
+  if (!p_.settings.echo) return;
+  if (p_.con.con_where_y() == bottom_margin()) region_scroll();
+  p_.m.int29(kLf);  // a line feed alone: the fast path would add a CR
+}
+
+void Pump::carriage_return() {
+  if (p_.settings.glreset && p_.settings.rkanji == kCodeJis) p_.kanji.cs.gl = 0;
+  if (p_.settings.echo) p_.con.con_fast_putc(kCr);
+  store(kCr);
+}
+
+uint16_t Pump::graphic(uint8_t x) {
+  if (esc_state == 2) {
+    p_.kanji.kanji_acos_switch(x);
+    esc_state = 0;
+    return 0;
+  }
+  if (esc_state == 1) {
+    esc_state = hooks.esc_feed ? hooks.esc_feed(x) : 0;
+    watch(x);
+    return 0;
+  }
+  const DecodedChar d = p_.kanji.kanji_decode_byte(x);
+  switch (d.kind) {
+    case DecodedChar::kByte:
+      return show_byte(d.first);
+    case DecodedChar::kPair:
+      return show_pair(d.first, d.second);
+    case DecodedChar::kGraph:
+      return show_graph(d.first);
+    case DecodedChar::kEscape:
+      open_escape(d.first);
+      return 0;
+    case DecodedChar::kNothing:
+      break;
+  }
+  return 0;
+}
+
+void Pump::open_escape(uint8_t second) {
+  esc_state = 1;
+  esc_state = hooks.esc_feed ? hooks.esc_feed(second) : 0;
+}
+
+uint16_t Pump::show_byte(uint8_t b) {
+  if (p_.settings.echo) {
+    Console& con = p_.con;
+    if (con.con_where_x() == kCols + 1) {
+      if (!p_.settings.atwrap) {
+        con.con_fast_putc(kBs);  // the byte overwrites column 80
+      } else if (con.con_where_y() == bottom_margin()) {
+        region_scroll();
+        con.con_goto(1, bottom_margin());
+      }
+    }
+    con.con_fast_putc(b);
+  }
+  store(b);
+  to_printer(b);
+  cooked_log(b);
+  watch(b);
+  return b;
+}
+
+uint16_t Pump::show_pair(uint8_t s1, uint8_t s2) {
+  if (p_.settings.echo) {
+    Console& con = p_.con;
+    const int x = con.con_where_x();
+    if (!p_.settings.atwrap && x >= kCols) {
+      con.con_goto(kCols - 1, con.con_where_y());  // the pair takes columns 79-80
+    } else if (p_.settings.atwrap && x >= kCols - 1 && con.con_where_y() == bottom_margin()) {
+      region_scroll();
+    }
+    con.con_fast_putc(s1);
+    con.con_fast_putc(s2);
+  }
+  watch(s1);
+  watch(s2);
+  store(s1);
+  store(s2);
+  to_printer(s1);
+  to_printer(s2);
+  cooked_log(s1);
+  cooked_log(s2);
+  return static_cast<uint16_t>(s1 << 8 | s2);
+}
+
+// The console would take a graph code for a control code: a space sets the
+// cell's attribute and moves the cursor, then the code goes into that cell.
+uint16_t Pump::show_graph(uint8_t g) {
+  if (p_.settings.echo) {
+    p_.con.con_fast_putc(' ');
+    const DosWorkArea& w = p_.m.work;
+    const int row = w.cursor_row, col = w.cursor_col - 1;
+    p_.m.vram.ch(0, row, col) = g;
+  }
+  store(' ');
+  to_printer(' ');
+  cooked_log(' ');
+  return g;
+}
+
+}  // namespace tw

@@ -1,0 +1,95 @@
+// The receive pump: every byte the host sends (and every byte fed in as if
+// received) passes here once, in a fixed order: raw log, byte counter,
+// control characters, the emulator, the kanji decoder, then the screen, the
+// scroll-back store, the printer, the log and the auto-start watcher.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "session/byte_counters.h"
+#include "display/decoded_char.h"
+#include "session/printer.h"
+
+namespace tw {
+
+class Program;
+
+// Calls into modules that are not in the tree yet. An empty hook is skipped.
+struct PumpHooks {
+  // Emulator: one byte after ESC (1 = the sequence goes on), the scroll
+  // margins (rows from 1), whole-row moves and cell fills of page 0.
+  std::function<int(uint8_t)> esc_feed;
+  std::function<std::pair<int, int>()> scroll_margins;
+  std::function<void(int first, int last, int to)> vt_move_rows;
+  std::function<void(uint8_t attr, int x, int y, int n)> vt_fill_cells;
+  // Messages: the alert.
+  std::function<void()> ui_bell;
+  // Scroll-back store, session log, access record, auto start.
+  std::function<void(uint8_t)> scroll_put;
+  std::function<bool()> log_open;
+  std::function<void(uint8_t)> log_put;       // the log's byte writer
+  std::function<uint16_t()> log_count_line;   // the log's line counter, after counting
+  std::function<void()> log_reopen;           // close and open again, no message
+  std::function<void()> live_display_update;  // time and charge on the label line
+  std::function<void(uint8_t)> autostart_feed;
+};
+
+class Pump {
+ public:
+  // Attribute of the row the region scroll blanks.
+  static constexpr uint8_t kBlankAttr = 0xE0;
+  // A HT past this column on the bottom margin scrolls the region first.
+  static constexpr int kTabScrollColumn = 72;
+  // Lines between two reopenings of the log (the low nine bits all 1).
+  static constexpr uint16_t kLogFlushMask = 0x1FF;
+
+  explicit Pump(Program& p);
+  Pump(const Pump&) = delete;
+  Pump& operator=(const Pump&) = delete;
+
+  PumpHooks hooks;
+  // 0 none, 1 an escape sequence is open, 2 the ACOS prefix SUB came.
+  int esc_state = 0;
+  ByteCounters counters;
+  Printer printer;
+
+  // The received-byte entry: completes line ends as rxterm says, then pumps.
+  uint16_t rx_line_byte(uint8_t x);
+  // One byte: 0 when nothing was shown, the byte shown, s1 * 256 + s2 for a
+  // pair, or the translated control code.
+  uint16_t pump_byte(uint8_t x);
+
+ private:
+  uint16_t control(uint8_t x);
+  uint16_t graphic(uint8_t x);
+  uint16_t show_byte(uint8_t b);
+  uint16_t show_pair(uint8_t s1, uint8_t s2);
+  uint16_t show_graph(uint8_t g);
+  void open_escape(uint8_t second);
+  void backspace();
+  void tab();
+  void line_feed();
+  void carriage_return();
+  void clear_screen(uint8_t c);
+  void region_scroll();
+  int top_margin() const;
+  int bottom_margin() const;
+  bool log_is_open() const { return hooks.log_open && hooks.log_open(); }
+  void log(uint8_t b) {
+    if (hooks.log_put) hooks.log_put(b);
+  }
+  // The cooked log (rawlog OFF) gets what is shown.
+  void cooked_log(uint8_t b);
+  void to_printer(uint8_t b);
+  void store(uint8_t b) {
+    if (hooks.scroll_put) hooks.scroll_put(b);
+  }
+  void watch(uint8_t b) {
+    if (hooks.autostart_feed) hooks.autostart_feed(b);
+  }
+
+  Program& p_;
+};
+
+}  // namespace tw
