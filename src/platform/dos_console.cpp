@@ -99,7 +99,9 @@ void DosConsole::glyph(uint16_t word) {
 
 void DosConsole::kanji(uint8_t s1, uint8_t s2) {
   if (!charset::is_trail(s2)) {
-    glyph(s2);
+    // The lead is dropped; a control character still acts as one.
+    if (s2 < 0x20) control(s2);
+    else glyph(s2);
     return;
   }
   const auto j = charset::to_jis(s1, s2);

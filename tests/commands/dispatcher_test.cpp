@@ -23,6 +23,7 @@ TEST(CommandTable, SixtyNamesInTheirOrder) {
   for (size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(table[i].name, names[i]);
     EXPECT_EQ(find_command(names[i]), &table[i]);
+    EXPECT_NE(table[i].handler, nullptr) << names[i];
   }
   EXPECT_EQ(find_command("SET"), nullptr);  // callers lower-case first
   EXPECT_EQ(find_command("se"), nullptr);
