@@ -4,8 +4,12 @@
 // Terminals that report key releases give true held state. Elsewhere a key's
 // modifiers (and the key itself) count as held from the moment the program
 // takes its first byte until it asks for the next key and finds none, which
-// is "the time that key is handled".
+// is "the time that key is handled". With releases, a key the program takes
+// from the queue shows the state of its press while it is handled (a fast
+// typist's release often arrives before the program reads the key); with the
+// queue empty the state is the live one.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -47,24 +51,28 @@ class Keyboard {
   void set_locks(bool caps, bool kana);
 
  private:
+  // The BIOS key bitmap and shift byte as they stand at one moment.
+  struct KeyState {
+    std::array<uint8_t, 16> keys{};
+    uint8_t shift = 0;
+  };
   struct Byte {
     uint8_t value;
-    uint8_t scan;
-    uint8_t shift;
-    bool nfer;
+    KeyState state;  // what the BIOS shows while this byte is handled
   };
-  void push(uint8_t b, const KeyEvent& ev);
-  void hold(uint8_t scan, uint8_t shift, bool nfer);
-  void release_implicit();
-  void set_scan_bit(uint8_t scan, bool down);
+  void push(uint8_t b, const KeyState& state);
+  KeyState pressed_state(const KeyEvent& ev) const;
+  void apply_live(const KeyEvent& ev);
+  void publish(const KeyState& st);
+  static void set_scan_bit(KeyState& st, uint8_t scan, bool down);
 
   BiosData& bios_;
   const KeyDefinitions& defs_;
   std::deque<Byte> queue_;
   bool releases_ = false;
-  bool implicit_held_ = false;
-  uint8_t held_scan_ = scan::kNone;
-  uint8_t locks_ = 0;  // CAPS and KANA bits of the shift byte
+  bool handling_ = false;  // a byte was taken and the queue not yet found empty
+  KeyState live_;          // true held state (terminals with releases)
+  uint8_t locks_ = 0;      // CAPS and KANA bits of the shift byte
 };
 
 }  // namespace tw
