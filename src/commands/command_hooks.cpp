@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "commands/settings.h"
+#include "commands/argument_tools.h"
 #include "core/program.h"
+#include "platform/charset.h"
 
 namespace tw {
 namespace {
@@ -20,6 +22,10 @@ std::string_view name_of(const std::array<std::string_view, N>& names, int i) {
 }
 
 }  // namespace
+
+void say_not_available(Program& p, std::string_view what) {
+  p.con.con_puts(std::string(what) + ": not available yet\n");
+}
 
 std::string_view KanjiSets::set_name(int g) const { return name_of(kSetNames, set[static_cast<size_t>(g)]); }
 std::string_view KanjiSets::state_name(int g) const {
@@ -50,7 +56,7 @@ ScrollRange hook_scroll_range(Program& p) {
   }
   return {1, p.settings.lines - 1};
 }
-int hook_fep_type(Program&) { return 0; }
+int hook_fep_type(Program& p) { return p.fep.type(); }
 
 void hook_log_set_name(Program& p, std::string_view name) { p.settings.logname = std::string(name.substr(0, 79)); }
 
@@ -73,7 +79,7 @@ std::string hook_default_batch_path(Program& p) {
 
 int32_t hook_call_seconds(Program&) { return 0; }
 
-void hook_help_show(Program& p, char) { p.con.con_puts("help: not available yet\n"); }
+void hook_help_show(Program& p, char) { say_not_available(p, "help"); }
 
 void hook_user_variable_assign(Program&, std::string_view) {}
 
@@ -86,6 +92,121 @@ void hook_batch_error_report(Program& p, std::string_view message) {
   p.con.con_puts("  " + std::string(message) + " [" + p.pending.batch_name + line);
   if (p.settings.audible) p.con.con_puts("\a");
   p.pending.batch_abort = true;
+}
+
+}  // namespace tw
+
+namespace tw {
+
+int& hook_quit_flag(Program& p) { return p.pending.quit_flag; }
+void hook_show_banner_and_system_info(Program& p) { p.con.con_puts("Tarnwick\n"); }
+void hook_shell_out(Program& p, int editor, bool) { say_not_available(p, editor ? "editor" : "MS-DOS"); }
+
+int hook_ui_yes_no(Program& p, std::string_view question) {
+  static constexpr std::string_view kAccepted = "Yy\xDDNn\xD0\r\x1B Qq\xC0";
+  p.con.con_cprintf("%s[Y/N]:", std::string(question).c_str());
+  int key;
+  for (;;) {
+    key = p.con.con_read_command_key();
+    if (key == 0 || kAccepted.find(static_cast<char>(key)) != std::string_view::npos) break;
+    p.con.con_puts("\a");
+  }
+  const bool yes = key == 0 || std::string_view("Yy\xDD\r").find(static_cast<char>(key)) != std::string_view::npos;
+  p.con.con_cputs(yes ? "Yes\r\n" : "No\r\n");
+  return yes ? 1 : 0;
+}
+
+std::optional<std::string> hook_ui_prompt(Program& p, int, int, std::string_view title, std::string_view,
+                                          int) {
+  say_not_available(p, std::string(title) + " prompt");
+  return std::nullopt;
+}
+
+std::optional<std::string> hook_ui_prompt_line(Program& p, std::string_view) {
+  say_not_available(p, "line prompt");
+  return std::nullopt;
+}
+
+std::optional<std::string> hook_line_edit(Program& p, int width) {
+  // A plain reader until the line editor arrives: printable keys echo,
+  // BS takes one back, Return ends, ESC gives up.
+  const size_t limit = static_cast<size_t>(width < 0 ? -width : width);
+  std::string text;
+  for (;;) {
+    const int key = p.con.con_read_command_key();
+    if (key == 0x1B) return std::nullopt;
+    if (key == '\r' || key == 0) return text;
+    if (key == 0x08) {
+      if (!text.empty()) {
+        text.pop_back();
+        p.con.con_puts("\b \b");
+      }
+    } else if (key >= 0x20 && key != 0x7F && key != 0xFF && text.size() < limit) {
+      text += static_cast<char>(key);
+      p.con.con_fast_putc(static_cast<uint8_t>(key));
+    }
+  }
+}
+
+void hook_rs_dtr_off(Program&) {}
+void hook_rs_dtr_on(Program&) {}
+void hook_rs_rts(Program&, int) {}
+void hook_rs_break(Program& p, int) { say_not_available(p, "break"); }
+void hook_rs_available(Program&) {}
+
+void hook_send_string(Program& p, std::string_view) { say_not_available(p, "send"); }
+void hook_send_key(Program&, uint8_t) {}
+void hook_terminal_reset(Program& p) {
+  p.con.con_normal_attr();
+  p.con.con_char_mode(0);
+  p.con.con_set_cursor_form(p.con.cursor_form);
+  p.con.con_set_window(1, p.settings.lines - 1);
+  p.con.con_clear_window();
+}
+
+bool hook_unrecognised_escapes(Program&) { return false; }
+
+void hook_scroll_keep(Program&) {}
+void hook_log_toggle(Program& p) { say_not_available(p, "log"); }
+void hook_log_close(Program&) {}
+std::string hook_access_text(Program&) { return {}; }
+void hook_live_charge_display(Program&) {}
+bool hook_bg_redial_active(Program&) { return false; }
+
+void hook_auto_login(Program& p, const std::function<void()>&) { say_not_available(p, "auto login"); }
+void hook_call_batch(Program& p, std::string_view, const std::function<void()>&) {
+  say_not_available(p, "call");
+}
+void hook_upload(Program& p, std::string_view) { say_not_available(p, "text upload"); }
+int hook_run_macro(Program&, int) { return 0; }
+void hook_list_macros(Program& p) { say_not_available(p, "macro list"); }
+std::optional<std::string> hook_default_batch_text(Program&) { return std::nullopt; }
+
+std::string hook_clean_line(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && is_field_blank(line[i])) ++i;
+  std::string out;
+  bool dq = false, sq = false;
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    const auto b = static_cast<uint8_t>(c);
+    if (!dq && !sq && (c == ';' || c == '\n')) break;
+    if (charset::is_lead(b) && i + 1 < line.size()) {
+      out += c;
+      out += line[++i];
+      continue;
+    }
+    if (dq && c == '\\' && i + 1 < line.size()) {
+      out += c;
+      out += line[++i];
+      continue;
+    }
+    if (c == '"' && !sq) dq = !dq;
+    if (c == '\'' && !dq) sq = !sq;
+    out += c;
+  }
+  while (!out.empty() && is_field_blank(out.back())) out.pop_back();
+  return out;
 }
 
 }  // namespace tw

@@ -44,11 +44,10 @@ int Dispatcher::dispatch(std::string_view line, int from_batch) {
 }
 
 void command_not_available(Program& p, std::string&, int from_batch) {
-  const std::string message = p.dispatcher.command_word() + ": not available yet";
   if (from_batch) {
-    hook_batch_error_report(p, message);
+    hook_batch_error_report(p, p.dispatcher.command_word() + ": not available yet");
   } else {
-    p.con.con_puts(message + "\n");
+    say_not_available(p, p.dispatcher.command_word());
   }
 }
 

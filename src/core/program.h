@@ -9,6 +9,7 @@
 #include "console/fepctl.h"
 #include "display/kanji.h"
 #include "display/translation_tables.h"
+#include "core/command_menu.h"
 #include "platform/machine.h"
 #include "session/receive_pump.h"
 
@@ -30,6 +31,7 @@ class Program {
   Pump pump{*this};
   PendingState pending;
   SetCommands set_commands{*this};
+  CommandMenu menu{*this};
   Dispatcher dispatcher{*this};
   TranslationTables trans;
   Kanji kanji{*this};

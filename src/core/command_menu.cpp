@@ -1,0 +1,312 @@
+#include "core/command_menu.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "batch/batch_prompt.h"
+#include "commands/command_hooks.h"
+#include "commands/settings.h"
+#include "core/program.h"
+#include "platform/encoding.h"
+
+namespace tw {
+namespace {
+
+constexpr std::string_view kMenuLine =
+    "A:uto, B:atch, C:all, D:os, E:ditor, H:elp, I:nfo, L:og, M:acro, O:nhook, Q:uit,R:b, T:ext, "
+    "X:file, 0:clrscr, 1:ledit, +:break, ?:menu,       [ESC]:main window.";
+
+constexpr std::array<std::string_view, 9> kMenuHelp{
+    "A:uto .... 自動ログイン [f.1]       E:ditor .. エディタ [f.4]",
+    "B:atch ... バッチコマンド [S-f.3]   T:ext .... 文書送信 [f.3]",
+    "C:all .... バッチ呼出 [f.2]         X:file ... ファイル転送",
+    "L:og ..... ログ [f.5]               R:b ...... RB5(for PCVAN, JPH)",
+    "O:nhook .. 切断 [S-f.1]             +: ....... ブレーク送出 [S-f.2]",
+    "D:os ..... ＭＳ−ＤＯＳ [S-f.4]     0: ....... 画面消去",
+    "M:acro ... マクロ一覧               1:line ... 一行編集 [INS]/[S-INS]",
+    "H:elp .... ヘルプ [HELP]            I:nfo .... システム情報",
+    "Q:uit .... ＱＸを終わる         [ESC]: ....... 通信画面に戻る",
+};
+
+constexpr int kCallPromptX = 17, kCallPromptY = 10, kCallWidth = 48;
+constexpr int kSendPromptX = 33, kSendPromptY = 17, kSendWidth = 32;
+constexpr int kLineModeWidth = -78;  // line mode of the line editor
+constexpr int kCommandEchoFirst = 0x20, kCommandEchoLast = 0x7E;
+
+int upper_key(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
+
+char code_letter(int code) {
+  const std::string_view name = kanji_code_name(code);
+  return name.empty() ? ' ' : name[0];
+}
+
+}  // namespace
+
+void CommandMenu::command_menu(int show) {
+  Console& con = p_.con;
+  if (show) {
+    menu_window(1);
+    if (first_menu_) {
+      hook_show_banner_and_system_info(p_);
+      first_menu_ = false;
+    }
+    if (p_.settings.novice) menu_help();
+  }
+  for (;;) {
+    hook_scroll_keep(p_);
+    hook_batch_abort(p_) = false;
+    if (!hook_bg_redial_active(p_)) hook_live_charge_display(p_);
+    int key;
+    if (shown_) {
+      con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
+      con.con_puts("*");
+      key = read_key();
+      if (key >= kCommandEchoFirst && key <= kCommandEchoLast) con.con_fast_putc(static_cast<uint8_t>(key));
+      con.con_puts("\n");
+    } else {
+      key = con.con_read_command_key();
+    }
+    run_command(upper_key(key));
+    if (!shown_) return;
+  }
+}
+
+int CommandMenu::read_key() {
+  p_.fep.fepctl_suspend();
+  int key = p_.con.con_read_command_key();
+  if (key == kPrefix) key = p_.con.con_read_command_key();
+  p_.fep.fepctl_resume();
+  return key;
+}
+
+void CommandMenu::run_command(int key) {
+  last_key_ = key;
+  Console& con = p_.con;
+  switch (key) {
+    case 'A': hook_auto_login(p_, [this] { close_window(); }); return;
+    case 'B': batch_command(); return;
+    case 'C': call_command(); return;
+    case 'D': hook_shell_out(p_, 0, shown_ || p_.settings.crtswap); return;
+    case 'E': hook_shell_out(p_, 1, true); return;
+    case 'H': hook_help_show(p_, shown_ ? 'M' : 'H'); return;
+    case 'I': hook_show_banner_and_system_info(p_); return;
+    case 'L':
+    case kLogHotKey: hook_log_toggle(p_); return;
+    case 'M': hook_list_macros(p_); return;
+    case 'O': on_hook(); return;
+    case 'Q': quit(); return;
+    case kCtrlQ: quit_at_once(); return;
+    case 'T': text_upload(); return;
+    case '+':
+      close_window();
+      hook_rs_break(p_, kBreakMs);
+      return;
+    case '0':
+      close_window();
+      hook_terminal_reset(p_);
+      return;
+    case '1': line_command(); return;
+    case '?': menu_help(); return;
+    case '@': send_typed_ahead(); return;
+    case 0x08: toggle_lines(); return;
+    case 0x1B: close_window(); return;
+    case kPrefix: return;
+    default: break;
+  }
+  if (key >= kFirstUserFkeyCode && key <= kLastUserFkeyCode) {
+    hook_run_macro(p_, key);
+  } else if (shown_ && p_.settings.novice) {
+    con.con_puts(kMenuLine);
+  }
+}
+
+void CommandMenu::close_window() {
+  if (shown_) menu_window(0);
+}
+
+void CommandMenu::menu_window(int open) {
+  Console& con = p_.con;
+  if (open) {
+    term_x_ = con.con_where_x();
+    term_y_ = con.con_where_y();
+    if (!buffer_used_) {
+      std::fill(buffer_.begin(), buffer_.begin() + kWindowWords / 2, 0);
+      std::fill(buffer_.begin() + kWindowWords / 2, buffer_.end(), kBlankAttr);
+      buffer_used_ = true;
+    }
+    con.con_copy_rows(1, kWindowRows, buffer_, 0);
+    status_bar();
+    con.con_set_window(1, kWindowRows - 1);
+    con.con_goto(menu_x_, menu_y_);
+    con.con_set_cursor_form(con.cursor_form);
+    p_.m.work.fkey_line = 0;
+    shown_ = true;
+    return;
+  }
+  menu_x_ = con.con_where_x();
+  menu_y_ = con.con_where_y();
+  con.con_copy_rows(1, kWindowRows, buffer_, 0);
+  con.con_set_window(1, p_.settings.lines - 1);
+  con.con_normal_attr();
+  con.con_char_mode(0);
+  con.con_set_cursor_form(con.cursor_form);
+  con.con_goto(term_x_, term_y_);
+  p_.m.work.fkey_line = p_.settings.sw1 ? 0 : 1;
+  shown_ = false;
+}
+
+void CommandMenu::status_bar() {
+  Console& con = p_.con;
+  const Settings& s = p_.settings;
+  const std::string access = hook_carrier(p_) && !hook_bg_redial_active(p_) ? hook_access_text(p_) : "";
+  con.con_goto(1, kWindowRows);
+  con.con_set_attr(static_cast<uint8_t>(s.lowvideo));
+  con.con_set_reverse(4);
+  con.con_cprintf(" \r    %-70.70s%c[%c%c] ", access.c_str(), hook_unrecognised_escapes(p_) ? '*' : ' ',
+                  code_letter(s.skanji), code_letter(s.rkanji));
+  con.con_set_reverse(0);
+}
+
+void CommandMenu::menu_help() {
+  for (std::string_view line : kMenuHelp) p_.con.con_puts(sjis(line) + "\n");
+}
+
+void CommandMenu::batch_command() {
+  const bool was_shown = shown_;
+  if (!was_shown) menu_window(1);
+  batch_prompt(p_);
+  if (!was_shown) close_window();
+}
+
+void CommandMenu::call_command() {
+  for (;;) {
+    const std::optional<std::string> name =
+        hook_ui_prompt(p_, kCallPromptX, kCallPromptY, "Call", "CR:list", kCallWidth);
+    if (!name) return;
+    if (name->empty()) {
+      if (!shown_) menu_window(1);
+      batch_list();
+      continue;
+    }
+    hook_call_batch(p_, *name, [this] { close_window(); });
+    return;
+  }
+}
+
+void CommandMenu::on_hook() {
+  if (!hook_carrier(p_)) p_.con.con_puts(sjis("\n既にキャリア断です"));
+  if (!hook_ui_yes_no(p_, sjis("\n回線を切断してもいいですか ? "))) return;
+  close_window();
+  hook_rs_dtr_off(p_);
+  p_.m.delay_ms(kHangUpPauseMs);
+  hook_rs_dtr_on(p_);
+}
+
+void CommandMenu::quit() {
+  if (!p_.settings.disconnect) {
+    hook_quit_flag(p_) = 1;
+    close_window();
+    return;
+  }
+  const bool carrier = hook_carrier(p_);
+  if (carrier && !hook_ui_yes_no(p_, sjis("終了してもいいですか ? "))) return;
+  p_.m.keyboard.flush();
+  hook_quit_flag(p_) = 1;
+  close_window();
+  if (carrier) {
+    hook_rs_dtr_off(p_);
+    p_.m.delay_ms(kHangUpPauseMs);
+    hook_rs_available(p_);
+  }
+  hook_rs_dtr_off(p_);
+  hook_log_close(p_);
+}
+
+void CommandMenu::quit_at_once() {
+  close_window();
+  hook_quit_flag(p_) = 1;
+  if (hook_carrier(p_)) {
+    hook_rs_rts(p_, 0);
+  } else {
+    hook_rs_dtr_off(p_);
+  }
+  hook_log_close(p_);
+}
+
+void CommandMenu::text_upload() {
+  const std::string hint = std::string(kanji_code_name(p_.settings.skanji)) + ": File [Wrap]";
+  const std::optional<std::string> file =
+      hook_ui_prompt(p_, kSendPromptX, kSendPromptY, "Send", hint, kSendWidth);
+  if (!file || file->empty()) return;
+  if (!shown_ && !p_.settings.sw1) {
+    p_.m.work.fkey_line = 1;
+  } else {
+    close_window();
+  }
+  hook_upload(p_, *file);
+}
+
+void CommandMenu::send_typed_ahead() {
+  std::string text;
+  while (p_.con.con_peek_stuffed() != 0) text += static_cast<char>(p_.con.con_read_command_key());
+  p_.con.con_clear_stuffed();
+  if (!shown_) hook_send_string(p_, text);
+}
+
+void CommandMenu::line_command() {
+  close_window();
+  if (p_.m.bios.shift & shiftbit::kShift) {
+    const std::optional<std::string> text = hook_ui_prompt_line(p_, "");
+    if (text) hook_send_string(p_, *text);
+  } else {
+    line_mode();
+  }
+}
+
+void CommandMenu::toggle_lines() {
+  p_.settings.lines = p_.settings.lines == 25 ? 20 : 25;
+  p_.con.con_apply_lines();
+}
+
+void CommandMenu::line_mode() {
+  Console& con = p_.con;
+  const int lines = p_.settings.lines;
+  const int top = con.con_window_top();
+  const int batch_row = hook_batch_running(p_) ? 1 : 0;
+  if (con.con_where_y() >= lines - 2 - top) {
+    const int x = con.con_where_x();
+    con.con_puts("\n\n");
+    con.con_goto(x, lines - 2 - top);
+  }
+  con.con_cursor_stack(0);
+  con.con_attr_stack(0);
+  con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
+  con.con_goto(1, lines - 1 - top);
+  con.con_cprintf("----+----1----+----2----+----3----+----4----+----5----+----6----+----7----+-[%c%c]",
+                  code_letter(p_.settings.skanji), code_letter(p_.settings.rkanji));
+  for (;;) {
+    con.con_set_window(lines - 1, lines - 1);
+    con.con_goto(1, 1);
+    con.con_clear_eol();
+    const std::optional<std::string> text = hook_line_edit(p_, kLineModeWidth);
+    if (!text) break;
+    con.con_set_window(1 + batch_row, lines - 3);
+    con.con_attr_stack(1);
+    con.con_cursor_stack(1);
+    hook_send_string(p_, *text);
+    hook_send_key(p_, '\r');
+    con.con_cursor_stack(0);
+    con.con_attr_stack(0);
+  }
+  con.con_attr_stack(1);
+  con.con_set_window(top, lines - 1);
+  con.con_goto(1, lines - 2 - batch_row);
+  con.con_clear_eol();
+  con.con_puts("\n");
+  con.con_clear_eol();
+  con.con_cursor_stack(1);
+}
+
+void CommandMenu::batch_list() { say_not_available(p_, "batch list"); }
+
+}  // namespace tw

@@ -1,0 +1,262 @@
+#include "core/command_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/encoding.h"
+#include "support/program_rig.h"
+
+namespace tw {
+namespace {
+
+struct MenuRig : ProgramRig {
+  MenuRig() {
+    p.con.con_set_window(1, 24);
+    // A terminal screen to come back to: every row different, one coloured.
+    for (int row = 1; row <= 24; ++row) {
+      p.con.con_goto(1, row);
+      if (row == 3) p.con.con_set_attr(0x45);
+      p.con.con_printf("terminal row %d", row);
+      if (row == 3) p.con.con_normal_attr();
+    }
+    p.con.con_goto(7, 20);
+  }
+  std::vector<std::string> text() {
+    std::vector<std::string> v;
+    for (int r = 0; r < 25; ++r) v.push_back(screen_row(m.vram, r));
+    return v;
+  }
+  std::vector<std::vector<uint8_t>> attrs() {
+    std::vector<std::vector<uint8_t>> v;
+    for (int r = 0; r < 25; ++r) v.push_back(screen_attrs(m.vram, r));
+    return v;
+  }
+  // Shows the menu window as the last run left it, then swaps it out again.
+  std::vector<std::string> window_rows() {
+    p.menu.menu_window(1);
+    std::vector<std::string> v;
+    for (int r = 0; r < 12; ++r) v.push_back(screen_row(m.vram, r));
+    p.menu.menu_window(0);
+    return v;
+  }
+};
+
+TEST(MenuWindow, OpensOverTheTopTwelveRowsWithTheStatusBar) {
+  MenuRig r;
+  r.p.menu.menu_window(1);
+  EXPECT_TRUE(r.p.menu.window_shown());
+  for (int row = 0; row < 11; ++row) EXPECT_EQ(screen_row(r.m.vram, row), "") << row;
+  // Status bar: no access text, no unrecognised sequences, SJIS both ways.
+  EXPECT_EQ(screen_row(r.m.vram, 11), std::string(75, ' ') + "[SS]");
+  EXPECT_EQ(screen_attrs(r.m.vram, 11)[40], 0xA1 | 0x04);  // lowvideo, reversed
+  EXPECT_EQ(screen_row(r.m.vram, 12), "terminal row 13");
+  EXPECT_EQ(r.m.work.fkey_line, 0);
+  EXPECT_EQ(r.p.con.con_window_bottom(), 11);
+  r.p.menu.menu_window(0);
+}
+
+TEST(MenuWindow, ClosingBringsTheTerminalRowsAndCursorBackExactly) {
+  MenuRig r;
+  const auto text = r.text();
+  const auto attrs = r.attrs();
+  r.host.type("?\x1B");
+  r.p.menu.command_menu(1);
+  EXPECT_FALSE(r.p.menu.window_shown());
+  EXPECT_EQ(r.text(), text);
+  EXPECT_EQ(r.attrs(), attrs);
+  EXPECT_EQ(r.p.con.con_where_x(), 7);
+  EXPECT_EQ(r.p.con.con_where_y(), 20);
+  EXPECT_EQ(r.p.con.con_window_bottom(), 24);
+  EXPECT_EQ(r.m.work.fkey_line, 0);  // sw1 ON: the program draws its own labels
+}
+
+TEST(MenuWindow, KeepsTheMenuScreenAndCursorBetweenShowings) {
+  MenuRig r;
+  r.p.settings.novice = 0;
+  r.host.type("Z\x1B");
+  r.p.menu.command_menu(1);
+  r.host.type("\x1B");
+  r.p.menu.command_menu(1);
+  const auto rows = r.window_rows();
+  EXPECT_EQ(rows[0], "Tarnwick");  // the banner of the first showing only
+  EXPECT_EQ(rows[1], "*Z");
+  EXPECT_EQ(rows[2], "*");  // ESC is not echoed
+  EXPECT_EQ(rows[3], "*");  // the second showing goes on where the first ended
+  EXPECT_EQ(rows[4], "");
+}
+TEST(CommandMenu, ShownInNoviceModeWithTheHelpAndPrompt) {
+  MenuRig r;
+  r.host.type("\x1B");
+  r.p.menu.command_menu(1);
+  // Banner, nine help lines and the prompt fill the eleven rows; the new line
+  // after the key scrolls the banner out.
+  const auto rows = r.window_rows();
+  EXPECT_EQ(rows[0], utf8(sjis("A:uto .... 自動ログイン [f.1]       E:ditor .. エディタ [f.4]")));
+  EXPECT_EQ(rows[5], utf8(sjis("D:os ..... ＭＳ−ＤＯＳ [S-f.4]     0: ....... 画面消去")));
+  EXPECT_EQ(rows[8], utf8(sjis("Q:uit .... ＱＸを終わる         [ESC]: ....... 通信画面に戻る")));
+  EXPECT_EQ(rows[9], "*");
+  EXPECT_EQ(rows[10], "");
+}
+TEST(CommandMenu, WhichKeysLeaveTheWindowOpen) {
+  // Each key is followed by ESC: a key that leaves the window open lets the
+  // menu read that ESC; a key that closes it returns with the ESC unread.
+  const struct {
+    std::string keys;
+    bool stays_open;
+  } cases[] = {
+      {"B\x1B", true},  // batch prompt, ended by ESC
+      {"D", true},       {"E", true},      {"H", true},     {"I", true},
+      {"L", true},       {"\xFE", true},   {"M", true},     {"On", true},  // hang up? no
+      {"?", true},       {"@", true},      {"\x08", true},  {"\xFF", true},
+      {"X", true},       {"R", true},      {"Z", true},
+      {"Oy", false},     {"Q", false},     {"\x11", false}, {"+", false},
+      {"0", false},      {"1\x1B", false},  // line mode ended by ESC
+      {"\x1B", false},
+  };
+  for (const auto& c : cases) {
+    MenuRig r;
+    r.p.settings.novice = 0;
+    r.p.settings.disconnect = 0;  // Q would empty the keyboard buffer
+    r.host.type(c.keys + "\x1B");
+    r.p.menu.command_menu(1);
+    EXPECT_FALSE(r.p.menu.window_shown());
+    EXPECT_EQ(r.m.keyboard.has_key(), !c.stays_open) << testing::PrintToString(c.keys);
+  }
+}
+
+TEST(CommandMenu, NotShownRunsOneTypedAheadCommandWithoutDrawing) {
+  MenuRig r;
+  const auto text = r.text();
+  r.p.con.con_stuff_keys("\xFF\x08");
+  r.p.menu.command_menu(0);
+  EXPECT_FALSE(r.p.menu.window_shown());
+  EXPECT_EQ(r.text(), text);  // nothing drawn
+  EXPECT_EQ(r.p.con.con_peek_stuffed(), 0x08);  // one command per call
+  r.p.menu.command_menu(0);
+  EXPECT_EQ(r.p.settings.lines, 20);
+  EXPECT_EQ(r.p.con.con_peek_stuffed(), 0);
+}
+TEST(CommandMenu, BatchFromATypedAheadKeyOpensTheWindowOnlyForThePrompt) {
+  MenuRig r;
+  const auto text = r.text();
+  r.p.con.con_stuff_keys("B");
+  r.host.type("\x1B");
+  r.p.menu.command_menu(0);
+  EXPECT_FALSE(r.p.menu.window_shown());
+  EXPECT_EQ(r.text(), text);
+  EXPECT_EQ(r.window_rows()[0], "batch>");
+}
+
+TEST(CommandMenu, BackspaceTogglesBetweenTwentyAndTwentyFiveRows) {
+  MenuRig r;
+  r.host.type("\x08\x1B");
+  r.p.menu.command_menu(1);
+  EXPECT_EQ(r.p.settings.lines, 20);
+  EXPECT_EQ(r.m.crt.rows(), 20);
+  r.host.type("\x08\x1B");
+  r.p.menu.command_menu(1);
+  EXPECT_EQ(r.p.settings.lines, 25);
+  EXPECT_EQ(r.m.crt.rows(), 25);
+}
+
+TEST(CommandMenu, KeysWithoutACommandPrintTheMenuLineInNoviceMode) {
+  const std::string menu_line =
+      "A:uto, B:atch, C:all, D:os, E:ditor, H:elp, I:nfo, L:og, M:acro, O:nhook, Q:uit,R:b, T:ext, "
+      "X:file, 0:clrscr, 1:ledit, +:break, ?:menu,       [ESC]:main window.";
+  for (const char* key : {"x", "R"}) {
+    MenuRig r;
+    r.host.type(std::string(key) + "\x1B");
+    r.p.menu.command_menu(1);
+    const auto rows = r.window_rows();
+    // The line has no newline of its own: the next prompt follows it.
+    EXPECT_EQ(rows[6], std::string("*") + key);
+    EXPECT_EQ(rows[7], menu_line.substr(0, 80));
+    EXPECT_EQ(rows[8], menu_line.substr(80));
+    EXPECT_EQ(rows[9], "*");
+  }
+  MenuRig quiet;
+  quiet.p.settings.novice = 0;
+  quiet.host.type("X\x1B");
+  quiet.p.menu.command_menu(1);
+  const auto rows = quiet.window_rows();
+  EXPECT_EQ(rows[1], "*X");
+  EXPECT_EQ(rows[2], "*");  // nothing printed between the two prompts
+}
+
+TEST(CommandMenu, QuitWithoutCarrierAsksNothing) {
+  const struct {
+    bool disconnect;
+    bool keys_left;  // with disconnect ON the keyboard buffer is emptied
+  } cases[] = {{true, false}, {false, true}};
+  for (const auto& c : cases) {
+    MenuRig r;
+    r.p.settings.novice = 0;
+    r.p.settings.disconnect = c.disconnect;
+    r.host.type("Qzz");
+    r.p.menu.command_menu(1);
+    EXPECT_EQ(hook_quit_flag(r.p), 1);
+    EXPECT_FALSE(r.p.menu.window_shown());
+    EXPECT_EQ(r.m.keyboard.has_key(), c.keys_left);
+    const auto rows = r.window_rows();
+    EXPECT_EQ(rows[1], "*Q");  // after the banner; no question follows
+    EXPECT_EQ(rows[2], "");
+  }
+}
+
+TEST(CommandMenu, CtrlQQuitsAtOnce) {
+  MenuRig r;
+  r.host.type("\x11");
+  r.p.menu.command_menu(1);
+  EXPECT_EQ(hook_quit_flag(r.p), 1);
+}
+
+TEST(CommandMenu, OnHookTellsTheCarrierIsGoneAndStillAsks) {
+  MenuRig r;
+  r.p.settings.novice = 0;
+  r.host.type("On\x1B");
+  r.p.menu.command_menu(1);
+  const auto rows = r.window_rows();
+  EXPECT_EQ(rows[1], "*O");
+  EXPECT_EQ(rows[2], "");
+  EXPECT_EQ(rows[3], utf8(sjis("既にキャリア断です")));
+  EXPECT_NE(rows[4].find(utf8(sjis("回線を切断してもいいですか ? [Y/N]:No"))), std::string::npos);
+}
+
+TEST(CommandMenu, BatchAbortIsClearedAtEveryPass) {
+  MenuRig r;
+  hook_batch_abort(r.p) = true;
+  r.host.type("\x1B");
+  r.p.menu.command_menu(1);
+  EXPECT_FALSE(hook_batch_abort(r.p));
+}
+
+TEST(BatchPrompt, TypedLinesGoToTheDispatcherUntilEsc) {
+  MenuRig r;
+  r.host.type("B");
+  r.host.type("ssw novice=off\r");
+  r.host.type("SET SPEED=1200 ; a comment\r");
+  r.host.type("   \r");
+  r.host.type("abort\r");
+  r.host.type("\x1B\x1B");
+  r.p.menu.command_menu(1);
+  EXPECT_EQ(r.p.settings.speed, 1200);
+  EXPECT_EQ(r.p.settings.novice, 0);
+  EXPECT_FALSE(hook_batch_abort(r.p));
+  EXPECT_FALSE(r.m.keyboard.has_key());
+}
+
+TEST(BatchPrompt, LinesFromPendingMacroKeysCountAsFromABatch) {
+  MenuRig r;
+  // novice is ON, but a line typed by a macro does not list the settings.
+  r.p.con.con_stuff_keys("B" "set speed=300\r" "abort\r");
+  r.host.type("\x1B");
+  r.p.menu.command_menu(0);
+  EXPECT_EQ(r.p.settings.speed, 300);
+  EXPECT_FALSE(hook_batch_abort(r.p));  // cleared after the line
+  const auto rows = r.window_rows();
+  EXPECT_EQ(rows[0], "batch>set speed=300");
+  EXPECT_EQ(rows[1], "batch>abort");
+  EXPECT_EQ(rows[2], "batch>");
+}
+
+}  // namespace
+}  // namespace tw
