@@ -2,34 +2,15 @@
 
 #include <cstdio>
 
-#include "commands/settings.h"
 #include "commands/argument_tools.h"
+#include "commands/settings.h"
 #include "core/program.h"
 #include "platform/charset.h"
 
 namespace tw {
-namespace {
-
-constexpr std::array<std::string_view, 8> kSetNames{"UNUSE", "UK", "ASCII", "ROMAN",
-                                                     "DEC",   "KANA", "KANJI", "HOJO"};
-constexpr std::array<std::string_view, 12> kStateNames{"UNUSE", "GL",   "GR",   "LS0",
-                                                       "LS1",   "LS2",  "LS3",  "LS1R",
-                                                       "LS2R",  "LS3R", "SS2",  "SS3"};
-
-template <size_t N>
-std::string_view name_of(const std::array<std::string_view, N>& names, int i) {
-  return i >= 0 && i < static_cast<int>(N) ? names[static_cast<size_t>(i)] : std::string_view{};
-}
-
-}  // namespace
 
 void say_not_available(Program& p, std::string_view what) {
   p.con.con_puts(std::string(what) + ": not available yet\n");
-}
-
-std::string_view KanjiSets::set_name(int g) const { return name_of(kSetNames, set[static_cast<size_t>(g)]); }
-std::string_view KanjiSets::state_name(int g) const {
-  return name_of(kStateNames, state[static_cast<size_t>(g)]);
 }
 
 void hook_rs_set_speed(Program&) {}
@@ -38,16 +19,6 @@ bool hook_carrier(Program&) { return false; }
 
 void hook_set_reliable_link(Program& p, int reliable) { p.pending.reliable_link = reliable; }
 int hook_reliable_link(Program& p) { return p.pending.reliable_link; }
-
-void hook_kanji_reset(Program&) {}
-
-KanjiSets hook_kanji_sets(Program&) {
-  // The state a reset leaves: ROMAN, KANA, KANA, KANJI sent as GL, LS1, UNUSE, UNUSE.
-  KanjiSets k;
-  k.set = {3, 5, 5, 6};
-  k.state = {1, 4, 0, 0};
-  return k;
-}
 
 ScrollRange hook_scroll_range(Program& p) {
   if (p.con.hooks.scroll_margins) {

@@ -36,17 +36,6 @@ bool hook_carrier(Program& p);
 void hook_set_reliable_link(Program& p, int reliable);
 int hook_reliable_link(Program& p);
 
-// Kanji conversion: reset of the code-set state, and the state for the listing.
-void hook_kanji_reset(Program& p);
-struct KanjiSets {
-  std::array<int, 4> set{};    // character set held by G0..G3
-  std::array<int, 4> state{};  // send invocation of G0..G3
-  int gl = 0, gr = 1;
-  std::string_view set_name(int g) const;
-  std::string_view state_name(int g) const;
-};
-KanjiSets hook_kanji_sets(Program& p);
-
 // Emulator scroll region (1-based rows) for the listing.
 struct ScrollRange {
   int top, bottom;

@@ -61,3 +61,13 @@ void cmd_rb(Program& p, std::string& args, int from_batch) {
 void cmd_abort(Program& p, std::string&, int) { hook_batch_abort(p) = true; }
 
 }  // namespace tw
+
+namespace tw {
+
+void cmd_kinit(Program& p, std::string&, int) { p.kanji.kanji_reset(); }
+void cmd_fepon(Program& p, std::string&, int) { p.fep.fepctl_resume(); }
+void cmd_fepoff(Program& p, std::string&, int) { p.fep.fepctl_suspend(); }
+void cmd_fepfon(Program& p, std::string&, int) { p.fep.fepctl_force_on(); }
+void cmd_fepfoff(Program& p, std::string&, int) { p.fep.fepctl_force_off(); }
+
+}  // namespace tw

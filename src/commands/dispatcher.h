@@ -32,9 +32,14 @@ class Dispatcher {
   std::string word_;
 };
 
-// Handlers of the commands that live in the dispatcher itself.
+// Handlers of the commands that are one call into another module.
 void cmd_help(Program& p, std::string& args, int from_batch);
 void cmd_rb(Program& p, std::string& args, int from_batch);
 void cmd_abort(Program& p, std::string& args, int from_batch);
+void cmd_kinit(Program& p, std::string& args, int from_batch);
+void cmd_fepon(Program& p, std::string& args, int from_batch);
+void cmd_fepoff(Program& p, std::string& args, int from_batch);
+void cmd_fepfon(Program& p, std::string& args, int from_batch);
+void cmd_fepfoff(Program& p, std::string& args, int from_batch);
 
 }  // namespace tw

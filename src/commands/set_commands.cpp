@@ -191,7 +191,7 @@ void SetCommands::set_kanji(int code, const std::string& value) {
   if (code != kRkanji) s.skanji = static_cast<uint16_t>(k);
   if (code != kSkanji) {
     s.rkanji = static_cast<uint16_t>(k);
-    hook_kanji_reset(p_);
+    p_.kanji.kanji_reset();
   }
 }
 
@@ -323,7 +323,7 @@ void SetCommands::print_settings_second_page() {
   show_codes(kn, s.kin);
   const auto colour = [](uint16_t a) { return (a & kColourBits) >> 5; };
   const ScrollRange range = hook_scroll_range(p_);
-  const KanjiSets g = hook_kanji_sets(p_);
+  const CodeSet& g = p_.kanji.cs;
   p_.con.con_puts(format("xfl       = %-8ucdlost    = %-8uxscript   = %-8uheight    = %-8u\n", s.xfl, s.cdlost,
                            s.xscript, s.height));
   p_.con.con_puts(format("lowvideo  = %-8dhighvideo = %-8dscrlvideo = %-8dlines     = %d\n", colour(s.lowvideo),
@@ -336,7 +336,9 @@ void SetCommands::print_settings_second_page() {
                            std::string(kanji_code_name(s.rkanji)).c_str()));
   std::string gline;
   for (int i = 0; i < 4; ++i) {
-    gline += format("G%d   = %5s %-7s", i, std::string(g.set_name(i)).c_str(), std::string(g.state_name(i)).c_str());
+    const std::string set(kCharsetNames[static_cast<size_t>(g.g[i])]);
+    const std::string invoke(kInvokeNames[static_cast<size_t>(g.send[i])]);
+    gline += format("G%d   = %5s %-7s", i, set.c_str(), invoke.c_str());
   }
   p_.con.con_puts(gline + "\n");
   p_.con.con_puts(format("GL,GR     = G%d,G%d    \n", g.gl, g.gr));

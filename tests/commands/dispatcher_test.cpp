@@ -114,5 +114,12 @@ TEST(Dispatcher, ArgumentTextIsCutTo255Bytes) {
   EXPECT_EQ(r.p.set_commands.xset_names().size(), Dispatcher::kMaxArgs - 2);
 }
 
+TEST(Dispatcher, KinitResetsTheCodeSetState) {
+  ProgramRig r;
+  r.p.kanji.cs.gl = 1;
+  EXPECT_EQ(r.p.dispatcher.dispatch("kinit", 1), 0);
+  EXPECT_EQ(r.p.kanji.cs.gl, 0);
+}
+
 }  // namespace
 }  // namespace tw

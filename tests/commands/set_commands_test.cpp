@@ -311,5 +311,18 @@ TEST(SetCommand, EmptyArgumentListsTheSettingsAndSswListsTheSwitches) {
   EXPECT_EQ(screen_row(s.m.vram, 0).substr(0, 14), "audible   = ON");
 }
 
+TEST(SetCommand, SettingTheReceiveCodeResetsTheCodeSetState) {
+  const struct {
+    const char* line;
+    bool reset;
+  } cases[] = {{"kanji=jis", true}, {"rkanji=euc", true}, {"skanji=jis", false}, {"kanji=bogus", false}};
+  for (const auto& c : cases) {
+    ProgramRig r;
+    r.p.kanji.cs.g[0] = Charset::Kanji;
+    r.p.set_commands.set(c.line, 1);
+    EXPECT_EQ(r.p.kanji.cs.g[0] == Charset::Roman, c.reset) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace tw
