@@ -151,7 +151,10 @@ void hook_call_batch(Program& p, std::string_view, const std::function<void()>&)
 void hook_upload(Program& p, std::string_view) { say_not_available(p, "text upload"); }
 int hook_run_macro(Program&, int) { return 0; }
 void hook_list_macros(Program& p) { say_not_available(p, "macro list"); }
-std::optional<std::string> hook_default_batch_text(Program&) { return std::nullopt; }
+std::string hook_pick_list(Program& p, int n, std::string_view) {
+  if (n > 0) say_not_available(p, "pick list");
+  return {};
+}
 
 std::string hook_clean_line(std::string_view line) {
   size_t i = 0;

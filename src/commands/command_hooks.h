@@ -108,8 +108,9 @@ void hook_upload(Program& p, std::string_view file);
 // Key macros: run the macro of a user function-key code; list them.
 int hook_run_macro(Program& p, int code);
 void hook_list_macros(Program& p);
-// Lines of the default batch file, for the label list; no value when it cannot be read.
-std::optional<std::string> hook_default_batch_text(Program& p);
+// The pick list: 0 appends a line (its last byte is the line end), n > 0
+// shows n rows and gives the line chosen ("" when none), -1 frees the list.
+std::string hook_pick_list(Program& p, int n, std::string_view text);
 
 // The line as the batch loader cleans it (comments and blanks removed).
 std::string hook_clean_line(std::string_view line);

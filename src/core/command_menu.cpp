@@ -1,12 +1,16 @@
 #include "core/command_menu.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <optional>
 
 #include "batch/batch_prompt.h"
 #include "commands/command_hooks.h"
 #include "commands/settings.h"
 #include "core/program.h"
+#include "platform/charset.h"
+#include "platform/dos_files.h"
 #include "platform/encoding.h"
 
 namespace tw {
@@ -31,6 +35,8 @@ constexpr std::array<std::string_view, 9> kMenuHelp{
 constexpr int kCallPromptX = 17, kCallPromptY = 10, kCallWidth = 48;
 constexpr int kSendPromptX = 33, kSendPromptY = 17, kSendWidth = 32;
 constexpr int kLineModeWidth = -78;  // line mode of the line editor
+constexpr int kBatchListRows = 10;
+constexpr size_t kBatchLineBuffer = 256;  // 255 characters a line, as batch files are read
 constexpr int kCommandEchoFirst = 0x20, kCommandEchoLast = 0x7E;
 
 int upper_key(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
@@ -307,6 +313,34 @@ void CommandMenu::line_mode() {
   con.con_cursor_stack(1);
 }
 
-void CommandMenu::batch_list() { say_not_available(p_, "batch list"); }
+void CommandMenu::batch_list() {
+  Console& con = p_.con;
+  const std::string path = hook_default_batch_path(p_);
+  FilePtr file = p_.m.files.open(path, "r");
+  if (!file) {
+    con.con_puts(sjis("バッチファイル[") + path + sjis("]が見つかりません") + "\n");
+    return;
+  }
+  con.con_clear_window();
+  con.con_cprintf("%s", (sjis("バッチ一覧 [") + path + sjis("] :↑↓ ROLL UP/DOWN, CR/ESC")).c_str());
+  std::array<char, kBatchLineBuffer> line{};
+  while (std::fgets(line.data(), static_cast<int>(line.size()), file.get())) {
+    std::string text(line.data());
+    // Text mode: a CR before the line end is not part of the line.
+    if (text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n') text.erase(text.size() - 2, 1);
+    if (text.size() < 2 || text[0] != '#') continue;
+    const auto second = static_cast<uint8_t>(text[1]);
+    if (std::isalnum(second) || charset::is_lead(second)) hook_pick_list(p_, 0, text.substr(1));
+  }
+  file.reset();
+  con.con_set_cursor_form(0);
+  con.con_set_attr(static_cast<uint8_t>(p_.settings.scrlvideo));
+  const std::string chosen = hook_pick_list(p_, kBatchListRows, "");
+  con.con_stuff_keys(chosen.substr(0, chosen.find_first_of(" \t\n#,.;:(")));
+  con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
+  con.con_goto(1, kWindowRows - 1);
+  con.con_puts("\n");
+  hook_pick_list(p_, -1, "");
+}
 
 }  // namespace tw

@@ -4,6 +4,7 @@
 
 #include "platform/encoding.h"
 #include "support/program_rig.h"
+#include "support/temp_dir.h"
 
 namespace tw {
 namespace {
@@ -227,6 +228,18 @@ TEST(CommandMenu, BatchAbortIsClearedAtEveryPass) {
   r.host.type("\x1B");
   r.p.menu.command_menu(1);
   EXPECT_FALSE(hook_batch_abort(r.p));
+}
+
+TEST(BatchList, WithoutTheDefaultBatchFileOnlyTheMessage) {
+  MenuRig r;
+  test::TempDir dir;
+  r.m.files.set_root(dir.path());
+  r.m.files.set_current_dir(dir.path());
+  r.p.menu.menu_window(1);
+  r.p.menu.batch_list();
+  EXPECT_EQ(screen_row(r.m.vram, 0), utf8(sjis("バッチファイル[QX.BCH]が見つかりません")));
+  EXPECT_EQ(r.p.con.con_peek_stuffed(), 0);
+  r.p.menu.menu_window(0);
 }
 
 TEST(BatchPrompt, TypedLinesGoToTheDispatcherUntilEsc) {
