@@ -10,34 +10,43 @@
 namespace tw {
 
 struct LineFormat {
-  uint32_t speed = 2400;
+  uint32_t speed = 2400;  // the bit rate the USART really runs at
   int data_bits = 8;
   char parity = 'N';  // 'N', 'O', 'E'
-  int stop_bits = 1;  // 1, 2 (1.5 is taken as 2)
+  int stop_bits = 1;  // 1 or 2 (one and a half is given as 2)
 };
 
 class Line {
  public:
   virtual ~Line() = default;
-  // Descriptor to wait on for received data (-1 when the line has none, for
-  // example the simulated host or an idle modem).
+  // Descriptor that becomes readable when received data waits (-1 when the
+  // line has none: the simulated host, an idle modem).
   virtual int poll_fd() const = 0;
+  // Data waits that no descriptor shows (queued modem replies, a script).
+  virtual bool readable_now() const { return false; }
   // Reads what is waiting, without blocking; returns the count (0 = nothing).
+  // Called only while the receiver wants data, so a line that is not read
+  // holds its sender back.
   virtual size_t read(std::span<uint8_t> buf) = 0;
   // Sends bytes; returns how many were taken (fewer when the line pushes back).
   virtual size_t write(std::span<const uint8_t> bytes) = 0;
+  // Blocks up to ms milliseconds until write() could take more.
+  virtual void wait_writable(int /*ms*/) {}
   virtual void set_dtr(bool on) = 0;
   virtual void set_rts(bool on) = 0;
-  virtual void send_break(int ms) = 0;
+  // The break condition: on at the start of a break, off at its end.
+  virtual void set_break(bool on) = 0;
   virtual bool carrier() const = 0;  // CD
   virtual bool cts() const = 0;      // CS
   virtual bool ring() const { return false; }  // CI
   virtual void set_format(const LineFormat&) {}
-  // Time-driven work (modem escape guard, connect delays); called at every service.
+  // Time-driven work (modem escape guard, connect progress, child exit);
+  // called at every service.
   virtual void service(int64_t /*now_ms*/) {}
   // The next moment service() has work to do, or INT64_MAX.
   virtual int64_t next_deadline() const { return INT64_MAX; }
-  // A line that can no longer carry anything says why (shown once).
+  // Why the line cannot carry anything just now (empty when it can). A new
+  // text is shown to the user once.
   virtual std::string status() const { return {}; }
 };
 
@@ -49,7 +58,7 @@ class NullLine final : public Line {
   size_t write(std::span<const uint8_t> b) override { return b.size(); }
   void set_dtr(bool) override {}
   void set_rts(bool) override {}
-  void send_break(int) override {}
+  void set_break(bool) override {}
   bool carrier() const override { return false; }
   bool cts() const override { return true; }
 };

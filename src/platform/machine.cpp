@@ -5,7 +5,7 @@
 
 namespace tw {
 
-Machine::Machine(Host& host) : host_(host) {
+Machine::Machine(Host& host) : serial(bios, host), host_(host) {
   vectors.fast_putc = [this](uint8_t ch) { console.fast_putc(ch); };
   console.on_bell = [this] { host_.beep(); };
   next_tick_ = host_.now_ms() + kTickMs;
@@ -65,7 +65,7 @@ void Machine::present_now() {
 
 int64_t Machine::next_deadline() {
   int64_t d = wake_;
-  d = std::min(d, serial.line().next_deadline());
+  d = std::min(d, serial.next_deadline());
   if (vectors.vsync) d = std::min(d, next_tick_);
   return d;
 }
@@ -76,9 +76,9 @@ void Machine::idle(bool want_key) {
   present_now();  // the user sees everything before the program sleeps
   const int64_t deadline = next_deadline();
   wake_ = kNever;
-  std::array<int, 1> fds{serial.line().poll_fd()};
-  const bool line_waits = fds[0] >= 0 && serial.rts() && !serial.irq4_masked();
-  host_.wait(deadline, line_waits ? std::span<const int>(fds) : std::span<const int>(), want_key);
+  // The line is waited on only while a received byte could be taken.
+  std::array<int, 1> fds{serial.poll_fd()};
+  host_.wait(deadline, fds[0] >= 0 ? std::span<const int>(fds) : std::span<const int>(), want_key);
 }
 
 void Machine::delay_ms(int64_t ms) {

@@ -1,48 +1,223 @@
 #include "platform/serial_chips.h"
 
-#include <array>
+#include <algorithm>
+
+#include "platform/host.h"
 
 namespace tw {
 
-void SerialChips::write_command(uint8_t cmd) {
-  if (cmd & 0x40) {  // internal reset: the next write is a mode byte
-    command_ = 0;
+SerialChips::SerialChips(BiosData& bios, Host& host)
+    : bios_(bios), host_(host), line_(std::make_unique<NullLine>()) {
+  // As the BIOS leaves the USART at boot: asynchronous ×16, 8N1, transmitter
+  // and receiver on, DTR and RTS up.
+  mode_ = 0x4E;
+  command_ = usart::kTxEnable | usart::kDtr | usart::kRxEnable | usart::kRts;
+  expect_mode_ = false;
+  line_dtr_ = line_rts_ = true;
+}
+
+SerialChips::~SerialChips() {
+  // A DTR drop still in its debounce time is meant: pass it on.
+  if (dtr_off_since_ >= 0) line_->set_dtr(false);
+}
+
+void SerialChips::attach(std::unique_ptr<Line> line) {
+  line_ = line ? std::move(line) : std::make_unique<NullLine>();
+  rx_pos_ = rx_len_ = 0;
+  tx_.clear();
+  dtr_off_since_ = -1;
+  line_dtr_ = dtr();
+  line_rts_ = rts();
+  line_break_ = in_break();
+  line_->set_format(format());
+  line_->set_dtr(line_dtr_);
+  line_->set_rts(line_rts_);
+  if (line_break_) line_->set_break(true);
+}
+
+uint32_t SerialChips::rate() const {
+  const uint32_t clock = (bios_.timer_bit & 0x80) ? kClock8MHz : kClock5MHz;
+  const uint32_t d = divisor_ == 0 ? 65536u : divisor_;
+  return clock / 16 / d;
+}
+
+LineFormat SerialChips::format() const {
+  LineFormat f;
+  f.speed = rate();
+  f.data_bits = 5 + ((mode_ >> 2) & 3);
+  f.parity = (mode_ & 0x10) ? ((mode_ & 0x20) ? 'E' : 'O') : 'N';
+  f.stop_bits = ((mode_ >> 6) & 3) >= 2 ? 2 : 1;
+  return f;
+}
+
+void SerialChips::push_format() { line_->set_format(format()); }
+
+void SerialChips::out(uint16_t p, uint8_t v) {
+  switch (p) {
+    case port::kUsartData: {
+      if (!(command_ & usart::kTxEnable)) return;
+      if (tx_.size() >= kTxCapacity) return;  // overrun: the chip would lose it too
+      const uint8_t mask = static_cast<uint8_t>((1u << format().data_bits) - 1);
+      tx_.push_back(static_cast<char>(v & mask));
+      flush_tx();
+      return;
+    }
+    case port::kUsartCommand: write_usart_control(v); return;
+    case port::kSystemC: port_c_ = v; return;
+    case port::kSystemControl:
+      if (v & 0x80) return;  // 8255 mode word: the system port's wiring is fixed
+      if (v & 1) port_c_ |= static_cast<uint8_t>(1u << ((v >> 1) & 7));
+      else port_c_ &= static_cast<uint8_t>(~(1u << ((v >> 1) & 7)));
+      return;
+    case port::kTimerControl:
+      if ((v >> 6) == 2) divisor_high_next_ = false;  // channel 2, low byte first
+      return;
+    case port::kTimer2:
+      if (!divisor_high_next_) {
+        divisor_low_ = v;
+        divisor_high_next_ = true;
+      } else {
+        divisor_ = static_cast<uint16_t>(v << 8 | divisor_low_);
+        divisor_high_next_ = false;
+        push_format();
+      }
+      return;
+    case port::kPicMask: pic_mask_ = v; return;
+    case port::kPicCommand:
+      if ((v & 0xF8) == 0xC0) pic_priority_ = v;  // set-priority command; 20h (EOI) needs nothing
+      return;
+    default: return;
+  }
+}
+
+uint8_t SerialChips::in(uint16_t p) {
+  switch (p) {
+    case port::kUsartData: return rx_data_;
+    case port::kUsartCommand: return status();
+    case port::kSystemB: {
+      uint8_t v = 0xE0;
+      if (line_->carrier()) v &= static_cast<uint8_t>(~0x20);
+      if (line_->cts()) v &= static_cast<uint8_t>(~0x40);
+      if (line_->ring()) v &= static_cast<uint8_t>(~0x80);
+      return v;
+    }
+    case port::kSystemC: return port_c_;
+    case port::kPicMask: return pic_mask_;
+    default: return 0xFF;
+  }
+}
+
+void SerialChips::write_usart_control(uint8_t v) {
+  if (sync_chars_ > 0) {  // synchronous mode: the sync characters follow the mode byte
+    --sync_chars_;
     return;
   }
-  const bool brk = cmd & 0x08;
-  if (brk && !break_on_) line_->send_break(0);
-  break_on_ = brk;
-  command_ = cmd;
-  line_->set_dtr(dtr());
-  line_->set_rts(rts());
+  if (expect_mode_) {
+    mode_ = v;
+    expect_mode_ = false;
+    if ((v & 3) == 0) sync_chars_ = (v & 0x80) ? 1 : 2;
+    push_format();
+    return;
+  }
+  if (v & usart::kInternalReset) {
+    expect_mode_ = true;
+    apply_command(0);
+    return;
+  }
+  apply_command(v);
 }
 
-void SerialChips::write_data(uint8_t b) {
-  if (!(command_ & 0x01)) return;  // transmitter disabled
-  line_->write(std::span<const uint8_t>(&b, 1));
+void SerialChips::apply_command(uint8_t cmd) {
+  command_ = static_cast<uint8_t>(cmd & ~(usart::kErrorReset | usart::kInternalReset));
+  const bool brk = cmd & usart::kBreak;
+  if (brk != line_break_) {
+    line_break_ = brk;
+    line_->set_break(brk);
+  }
+  const bool rts_on = cmd & usart::kRts;
+  if (rts_on != line_rts_) {
+    line_rts_ = rts_on;
+    line_->set_rts(rts_on);
+  }
+  if (cmd & usart::kDtr) {
+    dtr_off_since_ = -1;
+    if (!line_dtr_) {
+      line_dtr_ = true;
+      line_->set_dtr(true);
+    }
+  } else if (line_dtr_ && dtr_off_since_ < 0) {
+    dtr_off_since_ = host_.now_ms();
+  }
 }
 
-uint8_t SerialChips::read_status() const { return 0x05; }
+void SerialChips::flush_tx() {
+  if (tx_.empty()) return;
+  const auto* p = reinterpret_cast<const uint8_t*>(tx_.data());
+  const size_t n = line_->write(std::span<const uint8_t>(p, tx_.size()));
+  tx_.erase(0, n);
+}
 
-uint8_t SerialChips::read_system_port() const {
-  uint8_t v = 0xE0;
-  if (line_->carrier()) v &= static_cast<uint8_t>(~0x20);
-  if (line_->cts()) v &= static_cast<uint8_t>(~0x40);
-  if (line_->ring()) v &= static_cast<uint8_t>(~0x80);
-  return v;
+uint8_t SerialChips::status() {
+  flush_tx();
+  if (tx_.size() >= kTxCapacity) {
+    line_->wait_writable(kTxBusyWaitMs);
+    flush_tx();
+  }
+  uint8_t s = 0;
+  if (tx_.size() < kTxCapacity) s |= usart::kTxReady;
+  if (tx_.empty()) s |= usart::kTxEmpty;
+  if (rx_pos_ < rx_len_) s |= usart::kRxReady;
+  return s;
+}
+
+bool SerialChips::can_interrupt() const {
+  return irq4 && !irq4_masked() && (port_c_ & 0x01) && (command_ & usart::kRxEnable);
+}
+
+size_t SerialChips::room() const { return rx_room ? rx_room() : kRxChunk; }
+
+size_t SerialChips::deliver() {
+  const uint8_t mask = static_cast<uint8_t>((1u << format().data_bits) - 1);
+  size_t n = 0;
+  while (n < kRxPerService && can_interrupt() && rts()) {
+    const size_t free = room();
+    if (free == 0) break;
+    if (rx_pos_ == rx_len_) {
+      rx_pos_ = 0;
+      rx_len_ = line_->read(std::span<uint8_t>(rx_buf_.data(), std::min(free, kRxChunk)));
+      if (rx_len_ == 0) break;
+    }
+    rx_data_ = static_cast<uint8_t>(rx_buf_[rx_pos_++] & mask);
+    irq4();
+    ++n;
+  }
+  return n;
 }
 
 bool SerialChips::service(int64_t now_ms) {
   line_->service(now_ms);
-  if (!irq4 || irq4_masked_ || !rx_enabled() || !rts()) return false;
-  // A bounded batch keeps the keyboard and the screen serviced between batches.
-  std::array<uint8_t, 512> buf;
-  const size_t n = line_->read(buf);
-  for (size_t i = 0; i < n; ++i) {
-    rx_data_ = buf[i];
-    irq4();
+  if (dtr_off_since_ >= 0 && now_ms - dtr_off_since_ >= kDtrDropMs) {
+    dtr_off_since_ = -1;
+    line_dtr_ = false;
+    line_->set_dtr(false);
   }
-  return n > 0;
+  flush_tx();
+  return deliver() > 0;
+}
+
+int SerialChips::poll_fd() const {
+  if (!can_interrupt() || !rts() || rx_pos_ < rx_len_ || room() == 0) return -1;
+  return line_->poll_fd();
+}
+
+int64_t SerialChips::next_deadline() const {
+  int64_t d = line_->next_deadline();
+  if (dtr_off_since_ >= 0) d = std::min(d, dtr_off_since_ + kDtrDropMs);
+  const bool can_take = can_interrupt() && rts() && room() > 0;
+  if (can_take && (rx_pos_ < rx_len_ || line_->readable_now())) d = std::min<int64_t>(d, 0);
+  // The line pushed back on sending: look again soon.
+  if (!tx_.empty()) d = std::min(d, host_.now_ms() + 5);
+  return d;
 }
 
 }  // namespace tw

@@ -1,61 +1,144 @@
-// The serial chips of the virtual PC-9801 as the serial driver programs them:
-// 8251A USART, 8253 channel 2 (baud rate), IRQ 4 of the 8259A and the system
-// port's CD/CS/CI inputs. They drive a Line backend.
+// The serial chips of the virtual PC-9801 as the serial driver programs them
+// through I/O ports: 8251A USART (30h, 32h), 8253 channel 2 (75h, 77h), the
+// 8259A master (00h, 02h) and the 8255 system port (33h, 35h, 37h). They
+// drive a Line backend and hold it back while the receiver cannot take data.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/line.h"
+#include "platform/work_area.h"
 
 namespace tw {
 
+class Host;
+
+namespace port {
+inline constexpr uint16_t kPicCommand = 0x00;  // 8259A master: EOI, priority
+inline constexpr uint16_t kPicMask = 0x02;     // 8259A master: interrupt mask
+inline constexpr uint16_t kUsartData = 0x30;
+inline constexpr uint16_t kUsartCommand = 0x32;  // write: mode/command; read: status
+inline constexpr uint16_t kSystemB = 0x33;       // CD bit 5, CS bit 6, CI bit 7 (0 = asserted)
+inline constexpr uint16_t kSystemC = 0x35;       // interrupt enables of the USART
+inline constexpr uint16_t kSystemControl = 0x37;  // 8255 bit set/reset
+inline constexpr uint16_t kTimer2 = 0x75;
+inline constexpr uint16_t kTimerControl = 0x77;
+}  // namespace port
+
+namespace usart {
+inline constexpr uint8_t kTxEnable = 0x01;
+inline constexpr uint8_t kDtr = 0x02;
+inline constexpr uint8_t kRxEnable = 0x04;
+inline constexpr uint8_t kBreak = 0x08;
+inline constexpr uint8_t kErrorReset = 0x10;
+inline constexpr uint8_t kRts = 0x20;
+inline constexpr uint8_t kInternalReset = 0x40;
+inline constexpr uint8_t kTxReady = 0x01;  // status bits
+inline constexpr uint8_t kRxReady = 0x02;
+inline constexpr uint8_t kTxEmpty = 0x04;
+}  // namespace usart
+
 class SerialChips {
  public:
-  SerialChips() : line_(std::make_unique<NullLine>()) {}
+  // Bytes taken from the line in one read, and at most per service.
+  static constexpr size_t kRxChunk = 512;
+  static constexpr size_t kRxPerService = 16 * 1024;
+  // Bytes the transmitter holds while the line pushes back; beyond that the
+  // transmitter reads as busy.
+  static constexpr size_t kTxCapacity = 4096;
+  // A DTR drop shorter than this is not passed on (a USART reset toggles
+  // DTR for an instant; a modem does not take that as a hang-up).
+  static constexpr int64_t kDtrDropMs = 50;
+  // How long one status read waits for a line that pushes back.
+  static constexpr int kTxBusyWaitMs = 1;
+  static constexpr uint8_t kIrq4 = 0x10;
+  // The two 8253 input clocks, selected by the BIOS timer bit.
+  static constexpr uint32_t kClock5MHz = 2457600;
+  static constexpr uint32_t kClock8MHz = 1996800;
 
-  void attach(std::unique_ptr<Line> line) { line_ = line ? std::move(line) : std::make_unique<NullLine>(); }
+  SerialChips(BiosData& bios, Host& host);
+  ~SerialChips();
+  SerialChips(const SerialChips&) = delete;
+  SerialChips& operator=(const SerialChips&) = delete;
+
+  // Plugs a backend in (nullptr: nothing plugged in) and gives it the
+  // current line format and modem-control state.
+  void attach(std::unique_ptr<Line> line);
   Line& line() { return *line_; }
   const Line& line() const { return *line_; }
 
-  // Vector 0Ch: called once for every received byte while IRQ 4 is unmasked;
-  // the handler takes the byte with read_data().
+  // Vector 0Ch: called once for every received byte while IRQ 4 is unmasked
+  // and the receiver is on; the handler takes the byte with in(30h).
   std::function<void()> irq4;
+  // How many bytes the receiving side can store now; the line is not read
+  // beyond that. Empty: the handler takes everything.
+  std::function<size_t()> rx_room;
 
-  // 8251A.
-  void write_mode(uint8_t mode) { mode_ = mode; }
-  void write_command(uint8_t cmd);
-  void write_data(uint8_t b);
-  uint8_t read_data() { return rx_data_; }
-  uint8_t read_status() const;  // bit 0 TxRDY, bit 1 RxRDY, bit 2 TxEMPTY
+  void out(uint16_t port, uint8_t value);
+  uint8_t in(uint16_t port);
+
+  // What the ports were last set to (for the driver's own records and tests).
+  uint8_t mode() const { return mode_; }
   uint8_t command() const { return command_; }
-  bool dtr() const { return command_ & 0x02; }
-  bool rts() const { return command_ & 0x20; }
-  bool rx_enabled() const { return command_ & 0x04; }
-
-  // 8253 channel 2 and the divisor base chosen from the BIOS timer bit.
-  void write_divisor(uint16_t d) { divisor_ = d; }
+  bool dtr() const { return command_ & usart::kDtr; }
+  bool rts() const { return command_ & usart::kRts; }
+  bool in_break() const { return command_ & usart::kBreak; }
   uint16_t divisor() const { return divisor_; }
+  uint32_t rate() const;  // bit/s the USART runs at
+  bool irq4_masked() const { return pic_mask_ & kIrq4; }
+  uint8_t pic_priority() const { return pic_priority_; }
+  LineFormat format() const;
 
-  // 8259A: IRQ 4 mask bit.
-  void set_irq4_masked(bool m) { irq4_masked_ = m; }
-  bool irq4_masked() const { return irq4_masked_; }
-
-  // System port 33h: bit 5 CD, bit 6 CS, bit 7 CI, each 0 when asserted.
-  uint8_t read_system_port() const;
-
-  // Moves received bytes from the line into the handler while RTS and the
-  // receiver allow it. Returns true when anything moved.
+  // One pass of the machine's service: time-driven work of the line, a
+  // pending DTR drop, the transmitter, and received bytes into the handler
+  // while RTS is up and the receiving side has room. True when bytes moved.
   bool service(int64_t now_ms);
+  // The descriptor to wait on, only while a received byte could be taken.
+  int poll_fd() const;
+  // When service() next has work (INT64_MAX: none).
+  int64_t next_deadline() const;
 
  private:
+  void write_usart_control(uint8_t v);
+  void apply_command(uint8_t cmd);
+  void push_format();
+  void flush_tx();
+  bool can_interrupt() const;
+  size_t room() const;
+  size_t deliver();
+  uint8_t status();
+
+  BiosData& bios_;
+  Host& host_;
   std::unique_ptr<Line> line_;
+  // 8251A.
   uint8_t mode_ = 0x4E;
-  uint8_t command_ = 0x37;
+  uint8_t command_ = 0;
+  bool expect_mode_ = true;
+  int sync_chars_ = 0;
   uint8_t rx_data_ = 0;
-  uint16_t divisor_ = 0;
-  bool irq4_masked_ = true;
-  bool break_on_ = false;
+  std::string tx_;
+  // Bytes read from the line and not yet handed to the handler: kept until
+  // the receiving side can take them, never dropped.
+  std::array<uint8_t, kRxChunk> rx_buf_{};
+  size_t rx_pos_ = 0;
+  size_t rx_len_ = 0;
+  // What the line was last told.
+  bool line_dtr_ = false;
+  bool line_rts_ = false;
+  bool line_break_ = false;
+  int64_t dtr_off_since_ = -1;
+  // 8253 channel 2.
+  uint16_t divisor_ = 64;
+  bool divisor_high_next_ = false;
+  uint8_t divisor_low_ = 0;
+  // 8259A and 8255.
+  uint8_t pic_mask_ = kIrq4;
+  uint8_t pic_priority_ = 0xC7;
+  uint8_t port_c_ = 0;
 };
 
 }  // namespace tw
