@@ -11,6 +11,7 @@
 #include "display/translation_tables.h"
 #include "core/command_menu.h"
 #include "platform/machine.h"
+#include "serial/serial.h"
 #include "session/receive_pump.h"
 
 namespace tw {
@@ -26,6 +27,7 @@ class Program {
 
   Machine& m;
   Settings settings;
+  Serial serial{*this};
   Fepctl fep;
   Console con{*this};
   Pump pump{*this};

@@ -128,7 +128,7 @@ void SerialChips::write_usart_control(uint8_t v) {
 }
 
 void SerialChips::apply_command(uint8_t cmd) {
-  command_ = static_cast<uint8_t>(cmd & ~(usart::kErrorReset | usart::kInternalReset));
+  command_ = static_cast<uint8_t>(cmd & ~usart::kInternalReset);
   const bool brk = cmd & usart::kBreak;
   if (brk != line_break_) {
     line_break_ = brk;

@@ -1,0 +1,120 @@
+#include "platform/linux/lines/exec_line.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tw {
+
+ExecLine::ExecLine(std::string command) : command_(std::move(command)) {}
+
+ExecLine::~ExecLine() {
+  hang_up();
+  // Give it a moment to go, then make sure it has.
+  const int64_t end = mono_ms() + kExitGraceMs;
+  while (pid_ > 0 && mono_ms() < end) {
+    reap(false);
+    if (pid_ > 0) ::usleep(5000);
+  }
+  if (pid_ > 0) {
+    ::kill(-pid_, SIGKILL);
+    reap(true);
+  }
+}
+
+bool ExecLine::start(std::string& error) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    error = errno_text("exec: no pseudo-terminal", errno);
+    if (master >= 0) ::close(master);
+    return false;
+  }
+  const char* name = ::ptsname(master);
+  const std::string slave_name = name ? name : "";
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    error = errno_text("exec: cannot start a process", errno);
+    ::close(master);
+    return false;
+  }
+  if (pid == 0) {
+    // The child: a session of its own with the pty as its terminal.
+    ::setsid();
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(127);
+    ::ioctl(slave, TIOCSCTTY, 0);
+    const winsize ws{kRows, kCols, 0, 0};
+    ::ioctl(slave, TIOCSWINSZ, &ws);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::dup2(slave, STDERR_FILENO);
+    if (slave > STDERR_FILENO) ::close(slave);
+    ::setenv("TERM", "vt100", 1);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  pty_.reset(master);
+  pid_ = pid;
+  status_.clear();
+  return true;
+}
+
+void ExecLine::reap(bool wait) {
+  if (pid_ <= 0) return;
+  int st = 0;
+  const pid_t r = ::waitpid(pid_, &st, wait ? 0 : WNOHANG);
+  if (r == pid_ || (r < 0 && errno == ECHILD)) pid_ = -1;
+}
+
+void ExecLine::service(int64_t) {
+  reap(false);
+  if (pty_.is_open() && !pty_.flush() && pid_ <= 0) pty_.reset();
+}
+
+void ExecLine::hang_up() {
+  if (pid_ <= 0) return;
+  ::kill(-pid_, SIGHUP);
+  ::kill(-pid_, SIGCONT);
+}
+
+size_t ExecLine::read(std::span<uint8_t> buf) {
+  if (!pty_.is_open()) return 0;
+  const ssize_t n = pty_.read_some(buf);
+  if (n > 0) return static_cast<size_t>(n);
+  if (n < 0) {
+    // EIO: every process on the terminal has closed it, and what it wrote has
+    // been read. The terminal goes with it.
+    reap(false);
+    pty_.reset();
+  }
+  return 0;
+}
+
+size_t ExecLine::write(std::span<const uint8_t> bytes) {
+  if (!pty_.is_open()) return bytes.size();
+  const size_t n = std::min(bytes.size(), pty_.room());
+  pty_.send(std::string_view(reinterpret_cast<const char*>(bytes.data()), n));
+  return n;
+}
+
+void ExecLine::set_dtr(bool on) {
+  if (!on) {
+    hang_up();
+    return;
+  }
+  if (pid_ <= 0) {
+    reap(false);
+    std::string error;
+    if (!start(error)) status_ = error;
+  }
+}
+
+}  // namespace tw

@@ -1,0 +1,51 @@
+// `exec:command`: a program started through /bin/sh -c on a pseudo-terminal
+// as the host. CD while it runs; a DTR drop hangs it up (SIGHUP to its
+// process group) and the next DTR raise starts it again.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/line.h"
+#include "platform/linux/lines/fd_stream.h"
+
+namespace tw {
+
+class ExecLine final : public Line {
+ public:
+  static constexpr unsigned short kRows = 24;
+  static constexpr unsigned short kCols = 80;
+  static constexpr int kExitGraceMs = 200;  // after SIGHUP, before SIGKILL at the end
+
+  explicit ExecLine(std::string command);
+  ~ExecLine() override;
+  ExecLine(const ExecLine&) = delete;
+  ExecLine& operator=(const ExecLine&) = delete;
+
+  // Starts the command; false with a message when no pty or process could be had.
+  bool start(std::string& error);
+  pid_t pid() const { return pid_; }
+
+  int poll_fd() const override { return pty_.fd(); }
+  size_t read(std::span<uint8_t> buf) override;
+  size_t write(std::span<const uint8_t> bytes) override;
+  void wait_writable(int ms) override { pty_.wait_writable(ms); }
+  void set_dtr(bool on) override;
+  void set_rts(bool) override {}
+  void set_break(bool) override {}
+  bool carrier() const override { return pid_ > 0; }
+  bool cts() const override { return true; }
+  void service(int64_t now_ms) override;
+  std::string status() const override { return status_; }
+
+ private:
+  void reap(bool wait);
+  void hang_up();
+
+  std::string command_;
+  FdStream pty_;
+  pid_t pid_ = -1;
+  std::string status_;
+};
+
+}  // namespace tw

@@ -1,0 +1,85 @@
+#include "platform/linux/lines/fd_stream.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tw {
+
+int64_t mono_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string errno_text(std::string_view what, int err) {
+  std::string s(what);
+  s += ": ";
+  s += std::strerror(err);
+  return s;
+}
+
+void FdStream::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  out_.clear();
+  err_ = 0;
+  socket_ = false;
+  if (fd_ < 0) return;
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  struct stat st{};
+  socket_ = ::fstat(fd_, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+ssize_t FdStream::read_some(std::span<uint8_t> buf) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf.data(), buf.size());
+    if (n > 0) return n;
+    if (n == 0) {
+      err_ = 0;
+      return -1;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    err_ = errno;
+    return -1;
+  }
+}
+
+void FdStream::send(std::string_view bytes) {
+  out_.append(bytes);
+  flush();
+}
+
+bool FdStream::flush() {
+  while (!out_.empty() && fd_ >= 0) {
+    // A peer that went away must not end the program with SIGPIPE.
+    const ssize_t n = socket_ ? ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL)
+                              : ::write(fd_, out_.data(), out_.size());
+    if (n > 0) {
+      out_.erase(0, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    err_ = n < 0 ? errno : EIO;
+    return false;
+  }
+  return true;
+}
+
+void FdStream::wait_writable(int ms) {
+  if (fd_ < 0 || out_.empty()) return;
+  pollfd p{fd_, POLLOUT, 0};
+  ::poll(&p, 1, ms);
+  flush();
+}
+
+}  // namespace tw

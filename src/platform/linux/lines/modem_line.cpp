@@ -1,0 +1,163 @@
+// The modem's connection side: data mode, the escape sequence, dialing
+// progress, hanging up. The command interpreter is in modem_commands.cpp.
+#include "platform/linux/lines/modem_line.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <array>
+
+namespace tw {
+
+ModemLine::ModemLine(std::string program_dir) : dir_(std::move(program_dir)) { reset_profile(); }
+
+int ModemLine::poll_fd() const {
+  return state_ == State::kOnline && to_dte_.empty() ? sock_.fd() : -1;
+}
+
+bool ModemLine::carrier() const { return p_.dcd_mode == 0 || connected(); }
+
+size_t ModemLine::read(std::span<uint8_t> buf) {
+  if (!to_dte_.empty()) {
+    const size_t n = std::min(buf.size(), to_dte_.size());
+    std::copy_n(to_dte_.begin(), n, buf.begin());
+    to_dte_.erase(0, n);
+    return n;
+  }
+  if (state_ != State::kOnline || buf.size() < 2) return 0;
+  std::array<uint8_t, 4096> raw;
+  const ssize_t n = sock_.read_some(std::span<uint8_t>(raw.data(), std::min(raw.size(), buf.size() - 1)));
+  if (n < 0) {
+    lost_carrier();
+    return 0;
+  }
+  std::string reply;
+  const size_t got =
+      codec_.decode(std::span<const uint8_t>(raw.data(), static_cast<size_t>(n)), buf.data(), reply);
+  if (!reply.empty()) sock_.send(reply);
+  return got;
+}
+
+size_t ModemLine::write(std::span<const uint8_t> bytes) {
+  const int64_t now = mono_ms();
+  size_t taken = 0;
+  std::string wire;
+  for (uint8_t b : bytes) {
+    if (state_ == State::kOnline) {
+      if (sock_.room() < wire.size() + 2) break;
+      online_byte(b, now, wire);
+    } else if (state_ == State::kDialing) {
+      conn_.cancel();  // a key while dialing gives up the call
+      state_ = State::kCommand;
+      result(Result::kNoCarrier);
+    } else {
+      command_byte(b, now);
+    }
+    ++taken;
+  }
+  if (!wire.empty()) sock_.send(wire);
+  return taken;
+}
+
+void ModemLine::online_byte(uint8_t b, int64_t now, std::string& wire) {
+  const uint8_t esc = regs_[2];
+  const bool escape_on = esc <= 127;
+  if (escape_on && b == esc && esc_count_ < 3 &&
+      (esc_count_ == 0 ? now - last_tx_ms_ >= guard_ms() : now - last_tx_ms_ < guard_ms())) {
+    if (++esc_count_ == 3) esc_done_at_ = now + guard_ms();
+  } else {
+    esc_count_ = 0;
+    esc_done_at_ = -1;
+  }
+  last_tx_ms_ = now;
+  codec_.encode(b, wire);
+}
+
+void ModemLine::service(int64_t now_ms) {
+  if (state_ == State::kDialing) dial_progress(now_ms);
+  if (state_ == State::kOnline && esc_done_at_ >= 0 && now_ms >= esc_done_at_) {
+    esc_done_at_ = -1;
+    esc_count_ = 0;
+    state_ = State::kOnlineCommand;
+    result(Result::kOk);
+  }
+  if (connected() && !sock_.flush()) {
+    lost_carrier();
+    return;
+  }
+  if (state_ == State::kOnlineCommand) {
+    // The host hung up while we were in command mode, and left nothing unread.
+    pollfd p{sock_.fd(), POLLRDHUP, 0};
+    int unread = 0;
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) &&
+        ::ioctl(sock_.fd(), FIONREAD, &unread) == 0 && unread == 0)
+      lost_carrier();
+  }
+}
+
+int64_t ModemLine::next_deadline() const {
+  int64_t d = INT64_MAX;
+  if (state_ == State::kDialing) d = mono_ms() + 5;  // connect progress is polled
+  if (esc_done_at_ >= 0) d = std::min(d, esc_done_at_);
+  return d;
+}
+
+void ModemLine::dial_progress(int64_t now) {
+  switch (conn_.poll(now)) {
+    case TcpConnector::State::kConnecting: return;
+    case TcpConnector::State::kConnected: go_online(now); return;
+    case TcpConnector::State::kRefused: state_ = State::kCommand; result(Result::kBusy); return;
+    case TcpConnector::State::kTimedOut: state_ = State::kCommand; result(Result::kNoAnswer); return;
+    default: state_ = State::kCommand; result(Result::kNoCarrier); return;
+  }
+}
+
+void ModemLine::go_online(int64_t now) {
+  sock_.reset(conn_.take_fd());
+  // A telnet port gets telnet from the start; elsewhere it begins when the
+  // host negotiates, so that a raw host sees exactly the bytes sent.
+  codec_ = TelnetCodec(dial_port_ == kTelnetPort ? TelnetCodec::Mode::kOn : TelnetCodec::Mode::kDetect);
+  if (const std::string offers = codec_.start(); !offers.empty()) sock_.send(offers);
+  state_ = State::kOnline;
+  result(Result::kConnect);
+  last_tx_ms_ = now;
+  esc_count_ = 0;
+  esc_done_at_ = -1;
+}
+
+void ModemLine::hang_up() {
+  conn_.cancel();
+  sock_.reset();
+  state_ = State::kCommand;
+  esc_count_ = 0;
+  esc_done_at_ = -1;
+}
+
+void ModemLine::lost_carrier() {
+  hang_up();
+  result(Result::kNoCarrier);
+}
+
+void ModemLine::set_dtr(bool on) {
+  if (on) return;
+  switch (p_.dtr_mode) {
+    case 0: return;
+    case 1:
+      if (state_ == State::kOnline) {
+        state_ = State::kOnlineCommand;
+        result(Result::kOk);
+      }
+      return;
+    default:
+      if (connected() || state_ == State::kDialing) lost_carrier();
+      if (p_.dtr_mode == 3) reset_profile();
+      return;
+  }
+}
+
+void ModemLine::set_break(bool on) {
+  if (on && state_ == State::kOnline) sock_.send(codec_.brk());
+}
+
+}  // namespace tw

@@ -1,0 +1,93 @@
+// The built-in Hayes-compatible modem: AT commands with result words and
+// S-registers in command mode; ATD connects to a TCP host (host:port, host,
+// or a number of the modem directory) and the data mode speaks telnet with
+// hosts that do; `+++` with guard time, ATO, ATH and a DTR drop.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/line.h"
+#include "platform/linux/lines/fd_stream.h"
+#include "platform/linux/lines/tcp_connector.h"
+#include "platform/linux/lines/telnet_codec.h"
+
+namespace tw {
+
+class ModemLine final : public Line {
+ public:
+  static constexpr int kRegisters = 100;
+  static constexpr size_t kCommandMax = 255;
+  static constexpr uint16_t kTelnetPort = 23;
+  enum class State { kCommand, kDialing, kOnline, kOnlineCommand };
+  enum class Result : uint8_t { kOk, kConnect, kRing, kNoCarrier, kError, kNoDialtone, kBusy, kNoAnswer };
+
+  explicit ModemLine(std::string program_dir);
+
+  State state() const { return state_; }
+  int reg(int n) const { return n >= 0 && n < kRegisters ? regs_[n] : -1; }
+
+  int poll_fd() const override;
+  bool readable_now() const override { return !to_dte_.empty(); }
+  size_t read(std::span<uint8_t> buf) override;
+  size_t write(std::span<const uint8_t> bytes) override;
+  void wait_writable(int ms) override { sock_.wait_writable(ms); }
+  void set_dtr(bool on) override;
+  void set_rts(bool) override {}
+  void set_break(bool on) override;
+  bool carrier() const override;
+  bool cts() const override { return true; }
+  void set_format(const LineFormat& f) override { speed_ = f.speed; }
+  void service(int64_t now_ms) override;
+  int64_t next_deadline() const override;
+
+ private:
+  struct Profile {
+    bool echo = true;
+    bool verbose = true;
+    bool quiet = false;
+    int xlevel = 4;
+    int dcd_mode = 1;  // &C
+    int dtr_mode = 2;  // &D
+  };
+  enum class Hunt { kA, kT, kCollect };
+
+  // Command mode.
+  void command_byte(uint8_t b, int64_t now);
+  void execute(std::string_view cmd, int64_t now);
+  bool register_command(std::string_view cmd, size_t& i);
+  void reset_profile();
+  void dial(std::string_view text, int64_t now);
+  void result(Result r);
+  void say(std::string_view text);
+  // Connection.
+  void dial_progress(int64_t now);
+  void go_online(int64_t now);
+  void hang_up();
+  void lost_carrier();
+  void online_byte(uint8_t b, int64_t now, std::string& wire);
+  bool connected() const { return state_ == State::kOnline || state_ == State::kOnlineCommand; }
+  int64_t guard_ms() const { return int64_t{regs_[12]} * 20; }
+
+  std::string dir_;
+  Profile p_;
+  std::array<uint8_t, kRegisters> regs_{};
+  State state_ = State::kCommand;
+  Hunt hunt_ = Hunt::kA;
+  std::string cmd_;
+  std::string last_cmd_;
+  std::string to_dte_;
+  uint32_t speed_ = 2400;
+  FdStream sock_;
+  TcpConnector conn_;
+  TelnetCodec codec_;
+  uint16_t dial_port_ = kTelnetPort;
+  // Escape detection: the escape characters seen in a row, when the last
+  // byte went out, and when the guard time after a complete escape ends.
+  int esc_count_ = 0;
+  int64_t last_tx_ms_ = 0;
+  int64_t esc_done_at_ = -1;
+};
+
+}  // namespace tw

@@ -1,0 +1,97 @@
+#include "platform/linux/lines/tcp_line.h"
+
+#include <array>
+
+namespace tw {
+
+TcpLine::TcpLine(std::string host, uint16_t port, bool telnet)
+    : host_(std::move(host)), port_(port), telnet_(telnet) {}
+
+void TcpLine::connect_start(int64_t now) {
+  sock_.reset();
+  conn_.start(host_, port_, now, kConnectTimeoutMs);
+  service(now);
+}
+
+bool TcpLine::connect_now(int64_t timeout_ms, std::string& error) {
+  connect_start(mono_ms());
+  conn_.wait(timeout_ms);
+  service(mono_ms());
+  if (sock_.is_open()) return true;
+  error = conn_.busy() ? host_ + ":" + std::to_string(port_) + ": no answer yet" : status_;
+  return false;
+}
+
+void TcpLine::connected() {
+  sock_.reset(conn_.take_fd());
+  codec_ = TelnetCodec(telnet_ ? TelnetCodec::Mode::kOn : TelnetCodec::Mode::kOff);
+  status_.clear();
+  const std::string offers = codec_.start();
+  if (!offers.empty()) sock_.send(offers);
+}
+
+void TcpLine::hang_up(std::string why) {
+  sock_.reset();
+  conn_.cancel();
+  status_ = std::move(why);
+}
+
+void TcpLine::service(int64_t now_ms) {
+  if (conn_.busy()) {
+    switch (conn_.poll(now_ms)) {
+      case TcpConnector::State::kConnecting: break;
+      case TcpConnector::State::kConnected: connected(); break;
+      default: status_ = conn_.error(); break;
+    }
+  }
+  if (sock_.is_open() && !sock_.flush()) hang_up(errno_text(host_, sock_.error()));
+}
+
+int64_t TcpLine::next_deadline() const {
+  // Connecting is watched by polling; a writable socket shows no input.
+  return conn_.busy() ? mono_ms() + 5 : INT64_MAX;
+}
+
+size_t TcpLine::read(std::span<uint8_t> buf) {
+  if (!sock_.is_open() || buf.size() < 2) return 0;
+  std::array<uint8_t, 4096> raw;
+  const size_t want = std::min(raw.size(), buf.size() - 1);
+  const ssize_t n = sock_.read_some(std::span<uint8_t>(raw.data(), want));
+  if (n < 0) {
+    hang_up(sock_.error() ? errno_text(host_, sock_.error())
+                          : host_ + ":" + std::to_string(port_) + ": connection closed");
+    return 0;
+  }
+  std::string reply;
+  const size_t got =
+      codec_.decode(std::span<const uint8_t>(raw.data(), static_cast<size_t>(n)), buf.data(), reply);
+  if (!reply.empty()) sock_.send(reply);
+  return got;
+}
+
+size_t TcpLine::write(std::span<const uint8_t> bytes) {
+  if (!sock_.is_open()) return bytes.size();  // no carrier: the bytes go nowhere
+  std::string wire;
+  size_t taken = 0;
+  for (uint8_t b : bytes) {
+    if (sock_.room() < wire.size() + 2) break;
+    codec_.encode(b, wire);
+    ++taken;
+  }
+  sock_.send(wire);
+  return taken;
+}
+
+void TcpLine::set_dtr(bool on) {
+  if (!on) {
+    if (sock_.is_open() || conn_.busy()) hang_up({});
+    return;
+  }
+  if (!sock_.is_open() && !conn_.busy()) connect_start(mono_ms());
+}
+
+void TcpLine::set_break(bool on) {
+  if (on && sock_.is_open()) sock_.send(codec_.brk());
+}
+
+}  // namespace tw

@@ -1,0 +1,52 @@
+// The direct connection lines `tcp:host:port` (raw bytes) and
+// `telnet:host[:port]` (telnet protocol): CD while connected; a DTR drop
+// closes the connection and the next DTR raise makes it again.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/line.h"
+#include "platform/linux/lines/fd_stream.h"
+#include "platform/linux/lines/tcp_connector.h"
+#include "platform/linux/lines/telnet_codec.h"
+
+namespace tw {
+
+class TcpLine final : public Line {
+ public:
+  static constexpr int64_t kConnectTimeoutMs = 30000;
+
+  TcpLine(std::string host, uint16_t port, bool telnet);
+
+  // Starts connecting and waits up to timeout_ms for the outcome; false with
+  // the reason in error when it failed (the line stays, without carrier).
+  bool connect_now(int64_t timeout_ms, std::string& error);
+
+  int poll_fd() const override { return sock_.fd(); }
+  size_t read(std::span<uint8_t> buf) override;
+  size_t write(std::span<const uint8_t> bytes) override;
+  void wait_writable(int ms) override { sock_.wait_writable(ms); }
+  void set_dtr(bool on) override;
+  void set_rts(bool) override {}
+  void set_break(bool on) override;
+  bool carrier() const override { return sock_.is_open(); }
+  bool cts() const override { return true; }
+  void service(int64_t now_ms) override;
+  int64_t next_deadline() const override;
+  std::string status() const override { return status_; }
+
+ private:
+  void connect_start(int64_t now);
+  void connected();
+  void hang_up(std::string why);
+
+  std::string host_;
+  uint16_t port_;
+  bool telnet_;
+  FdStream sock_;
+  TcpConnector conn_;
+  TelnetCodec codec_;
+  std::string status_;
+};
+
+}  // namespace tw

@@ -1,0 +1,139 @@
+#include "platform/linux/lines/tty_line.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+namespace tw {
+
+namespace {
+struct SpeedRow {
+  uint32_t rate;
+  speed_t constant;
+};
+constexpr std::array<SpeedRow, 15> kSpeeds{{
+    {50, B50}, {75, B75}, {110, B110}, {150, B150}, {300, B300}, {600, B600}, {1200, B1200},
+    {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400},
+}};
+}  // namespace
+
+unsigned TtyLine::speed_constant(uint32_t rate) {
+  speed_t best = kSpeeds[0].constant;
+  for (const auto& s : kSpeeds)
+    if (s.rate <= rate) best = s.constant;
+  return best;
+}
+
+std::unique_ptr<TtyLine> TtyLine::open(const std::string& path, const std::string& lock_dir,
+                                       std::string& error) {
+  std::unique_ptr<TtyLine> t(new TtyLine());
+  t->path_ = path;
+  if (!t->lock_.acquire(path, lock_dir, error)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno_text("cannot open " + path, errno);
+    return nullptr;
+  }
+  if (!::isatty(fd)) {
+    ::close(fd);
+    error = path + " is not a terminal device";
+    return nullptr;
+  }
+  ::ioctl(fd, TIOCEXCL);  // no other open of the device while we have it
+  t->fd_.reset(fd);
+  termios tio{};
+  if (::tcgetattr(fd, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    // CLOCAL: no waiting for CD; no HUPCL: leaving keeps a call up, as the
+    // USART's DTR stays on when the program ends.
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(HUPCL | CRTSCTS);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &tio);
+  }
+  t->read_modem_lines();
+  return t;
+}
+
+TtyLine::~TtyLine() = default;
+
+void TtyLine::set_format(const LineFormat& f) {
+  termios tio{};
+  if (!fd_.is_open() || ::tcgetattr(fd_.fd(), &tio) != 0) return;
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+  static constexpr std::array<tcflag_t, 4> kSizes{CS5, CS6, CS7, CS8};
+  tio.c_cflag |= kSizes[static_cast<size_t>(std::clamp(f.data_bits, 5, 8) - 5)];
+  if (f.parity != 'N') tio.c_cflag |= PARENB;
+  if (f.parity == 'O') tio.c_cflag |= PARODD;
+  if (f.stop_bits >= 2) tio.c_cflag |= CSTOPB;
+  const auto sp = static_cast<speed_t>(speed_constant(f.speed));
+  ::cfsetispeed(&tio, sp);
+  ::cfsetospeed(&tio, sp);
+  ::tcsetattr(fd_.fd(), TCSANOW, &tio);
+}
+
+void TtyLine::modem_bit(int bit, bool on) {
+  if (!fd_.is_open()) return;
+  // A device without modem-control lines (ENOTTY, EINVAL) simply has none.
+  ::ioctl(fd_.fd(), on ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+void TtyLine::set_dtr(bool on) { modem_bit(TIOCM_DTR, on); }
+void TtyLine::set_rts(bool on) { modem_bit(TIOCM_RTS, on); }
+
+void TtyLine::set_break(bool on) {
+  if (fd_.is_open()) ::ioctl(fd_.fd(), on ? TIOCSBRK : TIOCCBRK);
+}
+
+void TtyLine::read_modem_lines() {
+  int bits = 0;
+  if (!fd_.is_open()) {
+    cd_ = ri_ = false;  // the device is gone
+    cts_ = true;
+    return;
+  }
+  if (::ioctl(fd_.fd(), TIOCMGET, &bits) != 0) {
+    cd_ = cts_ = true;  // cannot tell: asserted
+    ri_ = false;
+    return;
+  }
+  cd_ = bits & TIOCM_CAR;
+  cts_ = bits & TIOCM_CTS;
+  ri_ = bits & TIOCM_RNG;
+}
+
+void TtyLine::service(int64_t) {
+  read_modem_lines();
+  if (fd_.is_open() && !fd_.flush()) status_ = errno_text(path_, fd_.error());
+}
+
+size_t TtyLine::read(std::span<uint8_t> buf) {
+  if (!fd_.is_open()) return 0;
+  const ssize_t n = fd_.read_some(buf);
+  if (n > 0) return static_cast<size_t>(n);
+  if (n < 0) {
+    // The device went away (a pty whose other end closed, a USB adapter
+    // pulled): say so, and stop waiting on it.
+    status_ = fd_.error() ? errno_text(path_, fd_.error()) : path_ + ": end of input";
+    fd_.reset();
+    lock_.release();
+    read_modem_lines();
+  }
+  return 0;
+}
+
+size_t TtyLine::write(std::span<const uint8_t> bytes) {
+  if (!fd_.is_open()) return bytes.size();
+  const size_t n = std::min(bytes.size(), fd_.room());
+  fd_.send(std::string_view(reinterpret_cast<const char*>(bytes.data()), n));
+  return n;
+}
+
+}  // namespace tw

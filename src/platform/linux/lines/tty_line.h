@@ -1,0 +1,54 @@
+// A real serial device: termios from the USART's mode byte and divisor (one
+// and a half stop bits become two), DTR, RTS and break through the
+// modem-control ioctls, CD and CTS read from them (a device that cannot
+// report them counts as asserted), and a UUCP lock while it is open.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/line.h"
+#include "platform/linux/lines/fd_stream.h"
+#include "platform/linux/lines/uucp_lock.h"
+
+namespace tw {
+
+class TtyLine final : public Line {
+ public:
+  // Opens path; nullptr with a message when it cannot be had.
+  static std::unique_ptr<TtyLine> open(const std::string& path, const std::string& lock_dir,
+                                       std::string& error);
+  ~TtyLine() override;
+
+  int poll_fd() const override { return fd_.fd(); }
+  size_t read(std::span<uint8_t> buf) override;
+  size_t write(std::span<const uint8_t> bytes) override;
+  void wait_writable(int ms) override { fd_.wait_writable(ms); }
+  void set_dtr(bool on) override;
+  void set_rts(bool on) override;
+  void set_break(bool on) override;
+  bool carrier() const override { return cd_; }
+  bool cts() const override { return cts_; }
+  bool ring() const override { return ri_; }
+  void set_format(const LineFormat& f) override;
+  void service(int64_t now_ms) override;
+  std::string status() const override { return status_; }
+
+  // The termios speed constant that carries rate (the nearest standard one
+  // not above it).
+  static unsigned speed_constant(uint32_t rate);
+
+ private:
+  TtyLine() = default;
+  void modem_bit(int bit, bool on);
+  void read_modem_lines();
+
+  std::string path_;
+  FdStream fd_;
+  UucpLock lock_;
+  bool cd_ = true;
+  bool cts_ = true;
+  bool ri_ = false;
+  std::string status_;
+};
+
+}  // namespace tw

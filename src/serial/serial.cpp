@@ -1,0 +1,252 @@
+#include "serial/serial.h"
+
+#include <algorithm>
+
+#include "commands/settings.h"
+#include "core/program.h"
+#include "platform/linux/lines/line_factory.h"
+
+namespace tw {
+
+Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.settings, ring_) {
+  hooks.rx_line_byte = [](uint8_t) {};
+  hooks.carrier_rose = [] {};
+  hooks.carrier_fell = [] {};
+  // MS-DOS direct console input, until the keyboard poll with hot keys joins.
+  hooks.kbd_poll = [this] { return m_.dos_key_nowait(); };
+  hooks.batch_abort = [this] { return abort_fallback_; };
+  hooks.set_batch_abort = [this] { abort_fallback_ = true; };
+  hooks.line_message = [](const std::string&) {};
+}
+
+std::string Serial::attach_line(std::string_view text, const std::string& program_dir) {
+  std::string error;
+  m_.serial.attach(open_line(text, program_dir, error));
+  return error;
+}
+
+// --- set-up ---
+
+std::function<void()> Serial::receive_handler() {
+  if (mode_.flow) return [this] { flow_handler(); };
+  return [this] { plain_handler(); };
+}
+
+void Serial::rs_setup() {
+  SerialChips& c = m_.serial;
+  if (!set_up_) {
+    set_up_ = true;
+    irq_.save_vectors();
+    irq_.install_start();
+    ring_.reset();
+    c.rx_room = [this] { return ring_.room(); };
+  }
+  mode_ = parse_rsmode(s_.rsmode);
+  if (!background_active) c.irq4 = receive_handler();
+  for (uint8_t v : {0x00, 0x00, 0x00, 0x40}) c.out(port::kUsartCommand, v);
+  c.out(port::kUsartCommand, mode_.mode_byte);
+  c.out(port::kUsartCommand, 0x35);
+  c.out(port::kUsartCommand, 0x37);
+  rs_set_speed(s_.speed);
+  c.out(port::kPicMask, static_cast<uint8_t>(c.in(port::kPicMask) & ~SerialChips::kIrq4));
+  for (uint8_t v : {0x01, 0x02, 0x04}) c.out(port::kSystemControl, v);
+  c.out(port::kPicCommand, 0xC3);
+}
+
+void Serial::rs_close() {
+  SerialChips& c = m_.serial;
+  c.out(port::kPicMask, static_cast<uint8_t>(c.in(port::kPicMask) | SerialChips::kIrq4));
+  c.out(port::kPicCommand, 0xC7);  // IRQ 7 lowest again
+  irq_.restore_vectors();
+}
+
+void Serial::rs_set_speed(uint32_t r) {
+  const uint32_t speed = normalise_speed(r);
+  s_.speed = static_cast<uint16_t>(std::min<uint32_t>(speed, UINT16_MAX));
+  const uint16_t d = timer_divisor(speed, m_.bios.timer_bit & 0x80);
+  SerialChips& c = m_.serial;
+  c.out(port::kTimerControl, 0xB6);
+  c.out(port::kTimer2, static_cast<uint8_t>(d & 0xFF));
+  c.out(port::kTimer2, static_cast<uint8_t>(d >> 8));
+}
+
+// --- receive handlers (vector 0Ch) ---
+
+void Serial::plain_handler() {
+  ring_.store(m_.serial.in(port::kUsartData));
+  m_.serial.out(port::kPicCommand, 0x20);
+}
+
+void Serial::flow_handler() {
+  SerialChips& c = m_.serial;
+  const uint8_t b = c.in(port::kUsartData);
+  if (mode_.xon && (b == kXon || b == kXoff)) {
+    tx_allowed_ = b == kXon;
+  } else {
+    ring_.store(b);
+    if (--countdown_ < 0) {
+      if (!rx_stopped_ && fill_says_stop()) {
+        rx_stopped_ = true;
+        // Straight to the port: an interrupt handler cannot wait for CTS or XON.
+        if (mode_.xon) c.out(port::kUsartData, kXoff);
+        rs_rts(0);
+      }
+      countdown_ = kFillCheckEvery;
+    }
+  }
+  c.out(port::kPicCommand, 0x20);
+}
+
+bool Serial::fill_says_stop() const {
+  const size_t r = ring_.read_pos(), w = ring_.write_pos();
+  if (w > r) return w - r > kStopAbove;
+  if (w == r) return false;  // empty
+  return r - w <= RxRing::kSize - kStopAbove;  // places free in the wrapped ring
+}
+
+bool Serial::fill_says_resume() const {
+  const size_t r = ring_.read_pos(), w = ring_.write_pos();
+  if (w >= r) return w - r <= kResumeAt;
+  return r - w > RxRing::kSize - kResumeAt;
+}
+
+// --- reading ---
+
+void Serial::carrier_watch() {
+  if (carrier_seen_ && !rs_carrier()) {
+    m_.delay_ms(s_.cdlost);
+    if (!rs_carrier()) {
+      carrier_seen_ = false;
+      hooks.carrier_fell();
+    }
+    return;
+  }
+  if (!carrier_seen_ && rs_carrier()) {
+    carrier_seen_ = true;
+    hooks.carrier_rose();
+  }
+}
+
+void Serial::show_line_status() {
+  const std::string st = m_.serial.line().status();
+  if (st == shown_status_) return;
+  shown_status_ = st;
+  if (!st.empty()) hooks.line_message(st);
+}
+
+int Serial::rs_available() {
+  if (ring_.empty() || ++reads_since_service_ >= kServiceEvery) {
+    reads_since_service_ = 0;
+    m_.service();
+    show_line_status();
+  }
+  carrier_watch();
+  return ring_.empty() ? 0 : 1;
+}
+
+int Serial::rs_peek() {
+  rs_available();
+  return ring_.peek();
+}
+
+int Serial::rs_get() {
+  if (ring_.empty()) {
+    const int64_t start = m_.epoch_seconds();
+    for (;;) {
+      m_.service();
+      if (!ring_.empty()) break;
+      if (m_.epoch_seconds() - start > kGiveUpSeconds) {
+        indicator(kColGaveUp, 'R');
+        return 0;
+      }
+      const int64_t into_second = m_.host().epoch_ms() % 1000;
+      m_.wake_at(m_.now_ms() + (1000 - into_second));
+      m_.idle();
+    }
+  }
+  const uint8_t b = ring_.take();
+  if (rx_stopped_ && fill_says_resume()) {
+    rx_stopped_ = false;
+    if (mode_.xon) rs_put(kXon);
+    rs_rts(1);
+  }
+  return b;
+}
+
+// --- sending ---
+
+int Serial::poll_key() {
+  const int k = hooks.kbd_poll();
+  if (k < 0) m_.idle();
+  return k;
+}
+
+bool Serial::send_polled(uint8_t b) {
+  SerialChips& c = m_.serial;
+  for (int i = 0; i < kTxPolls; ++i) {
+    if (c.in(port::kUsartCommand) & usart::kTxReady) {
+      c.out(port::kUsartData, b);
+      return true;
+    }
+  }
+  indicator(kColTx, 'S');
+  hooks.set_batch_abort();
+  return false;
+}
+
+void Serial::rs_put(uint8_t b) {
+  if (s_.selfloop) {
+    hooks.rx_line_byte(b);
+    return;
+  }
+  while (!rs_cts()) {
+    indicator(kColCts, 'C');
+    if (poll_key() == kEsc) hooks.set_batch_abort();
+    if (hooks.batch_abort()) {
+      indicator(kColCts, ' ');
+      return;
+    }
+  }
+  while (!tx_allowed_) {
+    indicator(kColTx, 'X');
+    if (poll_key() == kEsc) tx_allowed_ = true;  // the user overrides the host's XOFF
+  }
+  indicator(kColTx, ' ');
+  indicator(kColCts, ' ');
+  send_polled(b);
+}
+
+void Serial::rs_put_raw(uint8_t b) {
+  if (s_.selfloop) {
+    hooks.rx_line_byte(b);
+    return;
+  }
+  send_polled(b);
+}
+
+// --- modem-control lines ---
+
+void Serial::rs_rts(int on) {
+  if (s_.rsmode.size() > 3 && s_.rsmode[3] == 'N') return;
+  m_.serial.out(port::kUsartCommand, on ? 0x37 : 0x17);
+  indicator(kColRts, on ? ' ' : 'R');
+  rts_state_ = on ? 1 : 0;
+}
+
+void Serial::rs_break(int ms) {
+  m_.serial.out(port::kUsartCommand, 0x3F);
+  m_.delay_ms(ms == 0 ? kBreakMs : ms);
+  m_.serial.out(port::kUsartCommand, 0x37);
+}
+
+void Serial::rs_dtr_off() { m_.serial.out(port::kUsartCommand, 0x15); }
+void Serial::rs_dtr_on() { m_.serial.out(port::kUsartCommand, 0x37); }
+int Serial::rs_cts() { return (m_.serial.in(port::kSystemB) & 0x40) ? 0 : 1; }
+int Serial::rs_carrier() { return (m_.serial.in(port::kSystemB) & 0x20) ? 0 : 1; }
+
+void Serial::indicator(int col, uint8_t ch) {
+  const int row = std::clamp<int>(s_.lines, 1, TextVram::kRows) - 1;
+  m_.vram.ch(0, row, col - 1) = ch;
+}
+
+}  // namespace tw

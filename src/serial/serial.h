@@ -1,0 +1,127 @@
+// The RS-232C driver: port set-up and speed, the receive ring with its plain
+// and flow-controlled handlers, reading with the carrier watch, sending with
+// CTS and XON/XOFF flow control, RTS, break, DTR, the line indicators of the
+// bottom row, and the line backend chosen at start.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "serial/interrupt_hooks.h"
+#include "serial/line_format.h"
+#include "serial/rx_ring.h"
+
+namespace tw {
+
+class Program;
+class Machine;
+struct Settings;
+
+class Serial {
+ public:
+  static constexpr int kFillCheckEvery = 1024;  // the countdown's start
+  static constexpr size_t kStopAbove = 7680;    // bytes waiting
+  static constexpr size_t kResumeAt = 2560;
+  static constexpr int kGiveUpSeconds = 20;
+  static constexpr int kTxPolls = 10001;
+  static constexpr int kBreakMs = 300;
+  // A reader that finds bytes waiting services the machine only every so
+  // many calls, so that a full ring is read at memory speed.
+  static constexpr int kServiceEvery = 256;
+  static constexpr uint8_t kXon = 0x11;
+  static constexpr uint8_t kXoff = 0x13;
+  static constexpr uint8_t kEsc = 0x1B;
+  // Indicator columns of the bottom row (1-based).
+  static constexpr int kColGaveUp = 40;
+  static constexpr int kColTx = 41;
+  static constexpr int kColRts = 78;
+  static constexpr int kColCts = 79;
+
+  // Where the driver reaches into parts of the program that are joined to it
+  // from outside; each has a harmless default.
+  struct Hooks {
+    std::function<void(uint8_t)> rx_line_byte;  // `selfloop`: the receive pump's entry
+    std::function<void()> carrier_rose;         // access record: a call began
+    std::function<void()> carrier_fell;         // access record: a call ended
+    std::function<int()> kbd_poll;              // keyboard poll with the hot keys
+    std::function<bool()> batch_abort;          // is `batch_abort` set?
+    std::function<void()> set_batch_abort;
+    std::function<void(const std::string&)> line_message;  // a line's trouble, shown once
+  };
+
+  explicit Serial(Program& p);
+  Serial(const Serial&) = delete;
+  Serial& operator=(const Serial&) = delete;
+
+  Hooks hooks;
+
+  // Plugs in the line named by `-p<line>` / QXLINE (empty: the built-in
+  // modem). Returns a message for the user, empty when all is well; the
+  // program runs on either way (with nothing plugged in when the line
+  // could not be had at all).
+  std::string attach_line(std::string_view text, const std::string& program_dir);
+
+  void rs_setup();
+  void rs_close();
+  void rs_set_speed(uint32_t r);
+  int rs_available();
+  int rs_peek();
+  int rs_get();
+  void rs_put(uint8_t b);
+  void rs_put_raw(uint8_t b);
+  void rs_rts(int on);
+  void rs_break(int ms);
+  void rs_dtr_off();
+  void rs_dtr_on();
+  int rs_cts();
+  int rs_carrier();
+
+  void tee_command(std::string_view arg) { irq_.tee_command(arg); }
+  void tee_switch() { irq_.tee_switch(); }
+  void idle_hook(bool on) { irq_.idle_hook(on); }
+  void diskbios_guard(bool on) { irq_.diskbios_guard(on); }
+  InterruptHooks& interrupt_hooks() { return irq_; }
+
+  RxRing& ring() { return ring_; }
+  bool rx_stopped() const { return rx_stopped_; }
+  bool tx_allowed() const { return tx_allowed_; }
+  int rts_state() const { return rts_state_; }
+  bool carrier_seen() const { return carrier_seen_; }
+  bool shift_mode() const { return mode_.shift; }
+  bool xon_mode() const { return mode_.xon; }
+  // Background redialing owns vector 0Ch while this is set; set-up leaves it.
+  bool background_active = false;
+  // The receive handler of the current flow mode (for background redialing
+  // to put back).
+  std::function<void()> receive_handler();
+
+ private:
+  void plain_handler();
+  void flow_handler();
+  bool fill_says_stop() const;
+  bool fill_says_resume() const;
+  void carrier_watch();
+  bool send_polled(uint8_t b);
+  int poll_key();
+  void indicator(int col, uint8_t ch);
+  void show_line_status();
+
+  Program& p_;
+  Machine& m_;
+  Settings& s_;
+  RxRing ring_;
+  InterruptHooks irq_;
+  RsMode mode_;
+  bool set_up_ = false;
+  bool rx_stopped_ = false;
+  bool tx_allowed_ = true;
+  int rts_state_ = 1;
+  int countdown_ = kFillCheckEvery;
+  bool carrier_seen_ = false;
+  int reads_since_service_ = 0;
+  bool abort_fallback_ = false;
+  std::string shown_status_;
+};
+
+}  // namespace tw

@@ -1,0 +1,394 @@
+#include "serial/serial.h"
+
+#include <gtest/gtest.h>
+
+#include "serial/serial_rig.h"
+
+namespace tw {
+namespace {
+
+// --- speed and line format ---
+
+struct SpeedCase {
+  uint8_t timer_bit;
+  uint32_t asked;
+  uint16_t speed;    // what `speed` becomes
+  uint16_t divisor;  // what the 8253 gets
+  uint32_t runs_at;  // the USART's real rate
+};
+
+class SpeedTest : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(SpeedTest, NormalisesAndProgramsTheTimer) {
+  const SpeedCase c = GetParam();
+  SerialRig r;
+  r.m.bios.timer_bit = c.timer_bit;
+  r.s.rs_set_speed(c.asked);
+  EXPECT_EQ(r.p.settings.speed, c.speed);
+  EXPECT_EQ(r.m.serial.divisor(), c.divisor);
+  EXPECT_EQ(r.m.serial.rate(), c.runs_at);
+  EXPECT_EQ(r.line.format().speed, c.runs_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timers, SpeedTest,
+    ::testing::Values(SpeedCase{0x00, 2000, 1200, 128, 1200}, SpeedCase{0x00, 9600, 9600, 16, 9600},
+                      SpeedCase{0x00, 2400, 2400, 64, 2400}, SpeedCase{0x80, 2400, 2400, 52, 2400},
+                      SpeedCase{0x00, 38400, 38400, 4, 38400},
+                      // The 1.9968 MHz timer cannot go above 9600: the value stays.
+                      SpeedCase{0x80, 38400, 38400, 13, 9600},
+                      SpeedCase{0x00, 100, 75, 2048, 75}, SpeedCase{0x00, 0, 75, 2048, 75}));
+
+struct ModeCase {
+  const char* rsmode;
+  uint8_t mode_byte;
+  bool flow, xon, shift;
+  LineFormat format;
+};
+
+class RsModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(RsModeTest, SetupWritesTheModeByte) {
+  const ModeCase c = GetParam();
+  SerialRig r(c.rsmode);
+  EXPECT_EQ(r.m.serial.mode(), c.mode_byte);
+  EXPECT_EQ(r.s.xon_mode(), c.xon);
+  EXPECT_EQ(r.s.shift_mode(), c.shift);
+  EXPECT_EQ(r.line.format().data_bits, c.format.data_bits);
+  EXPECT_EQ(r.line.format().parity, c.format.parity);
+  EXPECT_EQ(r.line.format().stop_bits, c.format.stop_bits);
+  // Set-up leaves the USART transmitting and receiving with DTR and RTS up.
+  EXPECT_EQ(r.m.serial.command(), 0x37);
+  EXPECT_FALSE(r.m.serial.irq4_masked());
+  EXPECT_EQ(r.m.serial.pic_priority(), 0xC3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RsModeTest,
+    ::testing::Values(
+        // even parity, 7 bits, one and a half stop bits (code 2), XON/XOFF, shift mode
+        ModeCase{"E72XS", 0xBA, true, true, true, {2400, 7, 'E', 2}},
+        ModeCase{"N81RN", 0x6E, true, false, false, {2400, 8, 'N', 1}},
+        ModeCase{"O83NN", 0xDE, false, false, false, {2400, 8, 'O', 2}},
+        ModeCase{"N8", 0x6E, true, false, false, {2400, 8, 'N', 1}}));
+
+// --- receive handlers and flow control ---
+
+TEST(SerialReceive, XonXoffAreSwallowedInXModeAndDataInRMode) {
+  struct Case {
+    const char* rsmode;
+    std::string ring;
+    bool tx_allowed_after_xoff;
+  };
+  for (const Case& c : {Case{"N81XN", "ab", false}, Case{"N81RN", "a\x13" "b", true}}) {
+    SerialRig r(c.rsmode);
+    r.line.feed("a\x13" "b");
+    r.settle();
+    EXPECT_EQ(r.s.tx_allowed(), c.tx_allowed_after_xoff) << c.rsmode;
+    r.line.feed("\x11");
+    r.settle();
+    EXPECT_TRUE(r.s.tx_allowed()) << c.rsmode;
+    const std::string expect = std::string(c.rsmode) == "N81XN" ? c.ring : c.ring + "\x11";
+    EXPECT_EQ(r.take_all(), expect) << c.rsmode;
+  }
+}
+
+struct FlowCase {
+  size_t read_before;  // bytes through the ring first, so that it wraps
+  size_t stop_at;      // bytes waiting when RTS drops
+  size_t resume_at;    // bytes waiting when RTS rises again
+};
+
+class RtsFlowTest : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(RtsFlowTest, RtsDropsAtTheFillCheckAndRisesAtAQuarter) {
+  const FlowCase c = GetParam();
+  SerialRig r("N81RN");
+  const size_t total = c.read_before + 20000;
+  const std::string sent = pattern(total);
+  std::string got;
+  if (c.read_before) {
+    r.line.feed(sent.substr(0, c.read_before));
+    r.settle();
+    got = r.take_all();
+  }
+  r.line.feed(sent.substr(c.read_before));
+  r.settle();
+  EXPECT_TRUE(r.s.rx_stopped());
+  EXPECT_EQ(r.s.ring().waiting(), c.stop_at);
+  EXPECT_FALSE(r.line.rts());
+  EXPECT_FALSE(r.m.serial.rts());
+  EXPECT_EQ(r.s.rts_state(), 0);
+  EXPECT_EQ(r.bottom(Serial::kColRts), 'R');
+  // Held: more servicing takes nothing from the line.
+  const size_t left = r.line.waiting();
+  r.m.delay_ms(1000);
+  EXPECT_EQ(r.line.waiting(), left);
+  EXPECT_EQ(r.s.ring().waiting(), c.stop_at);
+
+  while (r.s.rx_stopped()) {
+    got.push_back(static_cast<char>(r.s.rs_get()));
+    if (r.s.rx_stopped()) {
+      EXPECT_FALSE(r.line.rts());
+    }
+  }
+  EXPECT_EQ(r.s.ring().waiting(), c.resume_at);
+  EXPECT_TRUE(r.line.rts());
+  EXPECT_EQ(r.s.rts_state(), 1);
+  EXPECT_EQ(r.bottom(Serial::kColRts), ' ');
+
+  // Everything arrives, in order, through as many stops as it takes.
+  while (got.size() < total) {
+    if (r.s.rs_available()) got.push_back(static_cast<char>(r.s.rs_get()));
+  }
+  EXPECT_TRUE(got == sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fill, RtsFlowTest,
+                         ::testing::Values(
+                             // 8 × 1025 stored: the first check that sees more than 7680
+                             FlowCase{0, 8200, 2560},
+                             // wrapped: checks fall at 14 × 1025 stored since the start
+                             FlowCase{6000, 8350, 2560}));
+
+TEST(SerialReceive, WithoutFlowControlAFullRingHoldsTheLineAndLosesNothing) {
+  SerialRig r("N81NN");
+  const std::string sent = pattern(25000);
+  r.line.feed(sent);
+  r.settle();
+  EXPECT_EQ(r.s.ring().waiting(), RxRing::kSize - 1);
+  EXPECT_EQ(r.line.waiting(), sent.size() - (RxRing::kSize - 1));
+  EXPECT_TRUE(r.line.rts());  // 'N': RTS is never touched
+  std::string got;
+  while (got.size() < sent.size())
+    if (r.s.rs_available()) got.push_back(static_cast<char>(r.s.rs_get()));
+  EXPECT_TRUE(got == sent);
+}
+
+TEST(SerialReceive, RsGetGivesUpAfterTwentySeconds) {
+  SerialRig r;
+  const int64_t t0 = r.m.epoch_seconds();
+  EXPECT_EQ(r.s.rs_get(), 0);
+  EXPECT_GT(r.m.epoch_seconds() - t0, Serial::kGiveUpSeconds);
+  EXPECT_LE(r.m.epoch_seconds() - t0, Serial::kGiveUpSeconds + 1);
+  EXPECT_EQ(r.bottom(Serial::kColGaveUp), 'R');
+}
+
+TEST(SerialReceive, RsGetWaitsForAByteThatComes) {
+  SerialRig r;
+  r.line.after(3000).reply("z");
+  EXPECT_EQ(r.s.rs_get(), 'z');
+  EXPECT_EQ(r.m.now_ms(), 3000);
+  EXPECT_EQ(r.s.rs_peek(), -1);
+  EXPECT_NE(r.bottom(Serial::kColGaveUp), 'R');
+}
+
+// --- carrier watch ---
+
+TEST(SerialCarrier, ADropShorterThanCdlostIsIgnoredALongerOneReportedOnce) {
+  struct Case {
+    int64_t drop_ms;  // -1: the carrier does not come back
+    int fell;
+  };
+  for (const Case& c : {Case{100, 0}, Case{199, 0}, Case{-1, 1}}) {
+    SerialRig r;
+    int rose = 0, fell = 0;
+    r.s.hooks.carrier_rose = [&] { ++rose; };
+    r.s.hooks.carrier_fell = [&] { ++fell; };
+    r.line.set_carrier(true);
+    r.s.rs_available();
+    r.s.rs_available();
+    EXPECT_EQ(rose, 1);
+    r.line.carrier(false);
+    if (c.drop_ms >= 0) r.line.after(c.drop_ms).carrier(true);
+    const int64_t t0 = r.m.now_ms();
+    r.s.rs_available();  // takes cdlost
+    EXPECT_EQ(r.m.now_ms() - t0, r.p.settings.cdlost);
+    for (int i = 0; i < 5; ++i) r.s.rs_available();
+    EXPECT_EQ(fell, c.fell) << c.drop_ms;
+    EXPECT_EQ(rose, 1) << c.drop_ms;
+    EXPECT_EQ(r.s.carrier_seen(), c.fell == 0);
+  }
+}
+
+// --- sending ---
+
+TEST(SerialSend, SelfloopFeedsThePumpAndSendsNothing) {
+  SerialRig r;
+  std::string pumped;
+  r.s.hooks.rx_line_byte = [&](uint8_t b) { pumped.push_back(static_cast<char>(b)); };
+  r.p.settings.selfloop = 1;
+  r.s.rs_put('a');
+  r.s.rs_put_raw('b');
+  r.m.delay_ms(100);
+  EXPECT_EQ(pumped, "ab");
+  EXPECT_EQ(r.line.sent(), "");
+  r.p.settings.selfloop = 0;
+  r.s.rs_put('c');
+  EXPECT_EQ(r.line.sent(), "c");
+  EXPECT_EQ(pumped, "ab");
+}
+
+TEST(SerialSend, CtsHeldOffWaitsWithIndicatorUntilItComesOrEsc) {
+  {
+    SerialRig r;
+    r.line.set_cts(false);
+    r.line.after(500).cts(true);
+    r.s.rs_put('x');
+    EXPECT_EQ(r.line.sent(), "x");
+    EXPECT_EQ(r.m.now_ms(), 500);
+    EXPECT_EQ(r.bottom(Serial::kColCts), ' ');
+  }
+  {
+    SerialRig r;
+    r.line.set_cts(false);
+    r.host.type("\x1b", 700);
+    bool shown = false;
+    r.s.hooks.kbd_poll = [&] {
+      shown |= r.bottom(Serial::kColCts) == 'C';
+      return r.m.dos_key_nowait();
+    };
+    r.s.rs_put('x');
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(r.line.sent(), "");
+    EXPECT_TRUE(r.s.hooks.batch_abort());
+    EXPECT_EQ(r.bottom(Serial::kColCts), ' ');
+    // Once set, a held CTS ends the next byte at once.
+    r.s.rs_put('y');
+    EXPECT_EQ(r.line.sent(), "");
+  }
+}
+
+TEST(SerialSend, XoffFromTheHostHoldsSendingUntilXonOrEsc) {
+  {
+    SerialRig r("N81XN");
+    r.line.feed("\x13");
+    r.settle();
+    r.line.after(300).reply("\x11");
+    r.s.rs_put('x');
+    EXPECT_EQ(r.line.sent(), "x");
+    EXPECT_EQ(r.m.now_ms(), 300);
+    EXPECT_EQ(r.bottom(Serial::kColTx), ' ');
+  }
+  {
+    SerialRig r("N81XN");
+    r.line.feed("\x13");
+    r.settle();
+    r.host.type("\x1b", 400);
+    r.s.rs_put('x');
+    EXPECT_EQ(r.line.sent(), "x");  // the user overrides the XOFF
+    EXPECT_TRUE(r.s.tx_allowed());
+    EXPECT_FALSE(r.s.hooks.batch_abort());
+  }
+}
+
+TEST(SerialSend, StuckTransmitterShowsSAndStopsTheBatch) {
+  SerialRig r;
+  r.line.set_tx_stuck(true);
+  for (size_t i = 0; i < SerialChips::kTxCapacity; ++i) r.s.rs_put('a');
+  EXPECT_FALSE(r.s.hooks.batch_abort());
+  r.s.rs_put('b');
+  EXPECT_EQ(r.bottom(Serial::kColTx), 'S');
+  EXPECT_TRUE(r.s.hooks.batch_abort());
+  r.line.set_tx_stuck(false);
+  r.settle();
+  r.s.rs_put('c');
+  EXPECT_EQ(r.bottom(Serial::kColTx), ' ');
+  EXPECT_EQ(r.line.sent(), std::string(SerialChips::kTxCapacity, 'a') + "c");
+}
+
+TEST(SerialSend, ThroughXoffAndRtsTheHandlerSendsXoffAndRsGetSendsXon) {
+  SerialRig r("N81XN");
+  std::string data(9000, 'd');
+  r.line.feed(data);
+  r.settle();
+  EXPECT_TRUE(r.s.rx_stopped());
+  EXPECT_EQ(r.line.sent(), "\x13");
+  EXPECT_FALSE(r.line.rts());
+  while (r.s.rx_stopped()) r.s.rs_get();
+  EXPECT_EQ(r.line.sent(), "\x13\x11");
+  EXPECT_TRUE(r.line.rts());
+}
+
+// --- modem-control lines ---
+
+TEST(SerialLines, BreakOfZeroLastsThreeHundredMilliseconds) {
+  for (int ms : {0, 50}) {
+    SerialRig r;
+    const int64_t t0 = r.m.now_ms();
+    r.s.rs_break(ms);
+    ASSERT_EQ(r.line.break_log().size(), 2u);
+    EXPECT_TRUE(r.line.break_log()[0].on);
+    EXPECT_EQ(r.line.break_log()[0].at_ms, t0);
+    EXPECT_FALSE(r.line.break_log()[1].on);
+    EXPECT_EQ(r.line.break_log()[1].at_ms - t0, ms == 0 ? 300 : ms);
+    EXPECT_EQ(r.m.serial.command(), 0x37);
+  }
+}
+
+TEST(SerialLines, DtrDropReachesTheLineButASetupResetDoesNot) {
+  SerialRig r;
+  EXPECT_TRUE(r.line.dtr_log().empty() || r.line.dtr_log().back().on);
+  const size_t before = r.line.dtr_log().size();
+  r.s.rs_setup();  // the USART reset toggles DTR for an instant
+  r.m.delay_ms(500);
+  EXPECT_EQ(r.line.dtr_log().size(), before);
+  const int64_t t0 = r.m.now_ms();
+  r.s.rs_dtr_off();
+  r.m.delay_ms(1000);
+  r.s.rs_dtr_on();
+  ASSERT_EQ(r.line.dtr_log().size(), before + 2);
+  EXPECT_FALSE(r.line.dtr_log()[before].on);
+  EXPECT_LE(r.line.dtr_log()[before].at_ms - t0, SerialChips::kDtrDropMs);
+  EXPECT_TRUE(r.line.dtr_log()[before + 1].on);
+  EXPECT_EQ(r.line.dtr_log()[before + 1].at_ms - t0, 1000);
+}
+
+TEST(SerialLines, RtsIsLeftAloneWithoutFlowControl) {
+  SerialRig r("N81NN");
+  r.s.rs_rts(0);
+  EXPECT_TRUE(r.m.serial.rts());
+  EXPECT_EQ(r.s.rts_state(), 1);
+  EXPECT_EQ(r.bottom(Serial::kColRts), ' ');
+  r.p.settings.rsmode = "N81RN";
+  r.s.rs_rts(0);
+  EXPECT_FALSE(r.line.rts());
+  EXPECT_EQ(r.bottom(Serial::kColRts), 'R');
+  EXPECT_EQ(r.s.rts_state(), 0);
+}
+
+TEST(SerialLines, CtsAndCarrierComeFromTheSystemPort) {
+  SerialRig r;
+  for (bool on : {false, true}) {
+    r.line.set_cts(on);
+    r.line.set_carrier(on);
+    EXPECT_EQ(r.s.rs_cts(), on ? 1 : 0);
+    EXPECT_EQ(r.s.rs_carrier(), on ? 1 : 0);
+  }
+}
+
+TEST(SerialLines, CloseMasksTheInterruptAndGivesTheVectorsBack) {
+  SerialRig r;
+  EXPECT_TRUE(static_cast<bool>(r.m.vectors.dos_idle));
+  r.s.rs_close();
+  EXPECT_TRUE(r.m.serial.irq4_masked());
+  EXPECT_EQ(r.m.serial.pic_priority(), 0xC7);
+  EXPECT_FALSE(static_cast<bool>(r.m.vectors.dos_idle));
+  EXPECT_FALSE(static_cast<bool>(r.m.serial.irq4));
+  EXPECT_EQ(r.m.serial.command(), 0x37);  // DTR stays on
+  r.line.feed("x");
+  r.settle();
+  EXPECT_EQ(r.line.waiting(), 1u);
+}
+
+TEST(SerialLines, LaterSetupsKeepWhatIsWaiting) {
+  SerialRig r;
+  r.line.feed("abc");
+  r.settle();
+  r.p.settings.rsmode = "E71RN";
+  r.s.rs_setup();
+  EXPECT_EQ(r.take_all(), "abc");
+}
+
+}  // namespace
+}  // namespace tw
