@@ -14,8 +14,8 @@ void say_not_available(Program& p, std::string_view what) {
 }
 
 void hook_rs_set_speed(Program&) {}
-void hook_rs_setup(Program&) {}
-bool hook_carrier(Program&) { return false; }
+void hook_rs_setup(Program& p) { p.serial.rs_setup(); }
+bool hook_carrier(Program& p) { return p.serial.rs_carrier() != 0; }
 
 void hook_set_reliable_link(Program& p, int reliable) { p.pending.reliable_link = reliable; }
 int hook_reliable_link(Program& p) { return p.pending.reliable_link; }
@@ -119,11 +119,11 @@ std::optional<std::string> hook_line_edit(Program& p, int width) {
   }
 }
 
-void hook_rs_dtr_off(Program&) {}
-void hook_rs_dtr_on(Program&) {}
-void hook_rs_rts(Program&, int) {}
-void hook_rs_break(Program& p, int) { say_not_available(p, "break"); }
-void hook_rs_available(Program&) {}
+void hook_rs_dtr_off(Program& p) { p.serial.rs_dtr_off(); }
+void hook_rs_dtr_on(Program& p) { p.serial.rs_dtr_on(); }
+void hook_rs_rts(Program& p, int on) { p.serial.rs_rts(on); }
+void hook_rs_break(Program& p, int ms) { p.serial.rs_break(ms); }
+void hook_rs_available(Program& p) { p.serial.rs_available(); }
 
 void hook_send_string(Program& p, std::string_view) { say_not_available(p, "send"); }
 void hook_send_key(Program&, uint8_t) {}

@@ -9,13 +9,13 @@
 namespace tw {
 
 Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.settings, ring_) {
-  hooks.rx_line_byte = [](uint8_t) {};
+  hooks.rx_line_byte = [this](uint8_t b) { p_.pump.rx_line_byte(b); };
   hooks.carrier_rose = [] {};
   hooks.carrier_fell = [] {};
   // MS-DOS direct console input, until the keyboard poll with hot keys joins.
   hooks.kbd_poll = [this] { return m_.dos_key_nowait(); };
-  hooks.batch_abort = [this] { return abort_fallback_; };
-  hooks.set_batch_abort = [this] { abort_fallback_ = true; };
+  hooks.batch_abort = [this] { return p_.pending.batch_abort; };
+  hooks.set_batch_abort = [this] { p_.pending.batch_abort = true; };
   hooks.line_message = [](const std::string&) {};
 }
 

@@ -120,7 +120,6 @@ class Serial {
   int countdown_ = kFillCheckEvery;
   bool carrier_seen_ = false;
   int reads_since_service_ = 0;
-  bool abort_fallback_ = false;
   std::string shown_status_;
 };
 
