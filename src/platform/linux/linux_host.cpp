@@ -1,28 +1,90 @@
 #include "platform/linux/linux_host.h"
 
+#include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/encoding.h"
 #include "platform/keyboard.h"
+#include "platform/linux/screen_dump.h"
+#include "platform/linux/terminal_guard.h"
 
 namespace tw {
 
 namespace {
-// Upper bound of one blocking wait: every wait wakes at least this often.
+
+// Upper bound of one blocking wait: every wait wakes at least this often. A
+// wait for a key alone has every deadline it needs from the machine, so it
+// sleeps longer and an idle program costs next to nothing.
 constexpr int64_t kMaxBlockMs = 10;
+constexpr int64_t kMaxKeyBlockMs = 1000;
+constexpr size_t kReadChunk = 4096;
+constexpr int kMinCols = TextVram::kCols;
+
+// Alternate screen, application keypad, bracketed paste, xterm's
+// modifyOtherKeys, no autowrap (the renderer places every glyph itself).
+constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b=\x1b[?2004h\x1b[>4;1m\x1b[?7l";
+constexpr std::string_view kGiveBack =
+    "\x1b[>4m\x1b[?2004l\x1b>\x1b[?7h\x1b[0 q\x1b[?25h\x1b[m\x1b[?1049l";
+
+// The user's locale encoding (LC_CTYPE of the environment).
+std::string locale_codeset() {
+  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (!loc) return "ANSI_X3.4-1968";
+  std::string cs = nl_langinfo_l(CODESET, loc);
+  freelocale(loc);
+  return cs;
+}
+
+std::string to_locale(std::string_view sjis_text) {
+  const std::string cs = locale_codeset();
+  if (cs == "UTF-8" || cs == "utf8") return utf8(sjis_text);
+  iconv_t cd = iconv_open(cs.c_str(), "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return utf8(sjis_text);
+  std::string out;
+  for (size_t i = 0; i < sjis_text.size();) {
+    const size_t n = (charset::is_lead(static_cast<uint8_t>(sjis_text[i])) && i + 1 < sjis_text.size()) ? 2 : 1;
+    char buf[16];
+    char* ip = const_cast<char*>(sjis_text.data() + i);
+    size_t il = n, ol = sizeof buf;
+    char* op = buf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1)) out.append(buf, sizeof buf - ol);
+    else out.push_back('?');
+    i += n;
+  }
+  iconv_close(cd);
+  return out;
+}
+
 }  // namespace
 
-LinuxHost::LinuxHost() = default;
+LinuxHost::LinuxHost() {
+  if (const char* p = std::getenv("TW_SCREEN_DUMP"); p && *p) {
+    dump_path_ = p;
+    dump_vram_ = std::make_unique<TextVram>();
+  }
+  signal_fd_ = terminal_guard::install();
+  headless_ = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+}
 
-LinuxHost::~LinuxHost() { release_terminal(); }
+LinuxHost::~LinuxHost() {
+  dump_screen();
+  release_terminal();
+  if (!held_plain_.empty()) write_out(held_plain_);
+}
 
 int64_t LinuxHost::now_ms() {
   timespec ts{};
@@ -40,62 +102,169 @@ void LinuxHost::write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
 
 void LinuxHost::print_plain(std::string_view text) {
-  std::string out = utf8(text);
+  std::string out = to_locale(text);
   // Newlines of the program's own text are CR LF; a pipe wants LF.
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-  write_out(out);
+  if (taken_) held_plain_ += out;  // the alternate screen would swallow it
+  else write_out(out);
 }
 
+std::string LinuxHost::restore_sequence() const { return decoder_.stop_sequence() + std::string(kGiveBack); }
+
 bool LinuxHost::take_terminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
-  if (tcgetattr(STDIN_FILENO, &saved_) != 0) return false;
-  have_saved_ = true;
+  if (taken_) return true;
+  released_ = false;
+  if (headless_ || tcgetattr(STDIN_FILENO, &saved_) != 0) {
+    headless_ = true;
+    return false;
+  }
   termios raw = saved_;
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  write_out("\x1b[?1049h\x1b[H\x1b[2J");
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
   taken_ = true;
+  terminal_guard::arm(saved_, restore_sequence());
+  write_out(kTakeOver);
+  write_out(decoder_.probe_sequence());
+  read_size();
+  shown_valid_ = false;
+  message_shown_ = false;
+  if (have_frame_) draw();
   return true;
 }
 
 void LinuxHost::release_terminal() {
   if (!taken_) return;
-  write_out("\x1b[0m\x1b[?25h\x1b[?1049l");
-  if (have_saved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  write_out(restore_sequence());
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  terminal_guard::disarm();
   taken_ = false;
+  released_ = true;
 }
 
 void LinuxHost::reclaim_terminal() { take_terminal(); }
 
+void LinuxHost::read_size() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
+    term_rows_ = ws.ws_row;
+    term_cols_ = ws.ws_col;
+  } else {
+    term_rows_ = term_cols_ = 0;
+  }
+}
+
+bool LinuxHost::too_small() const { return term_cols_ < kMinCols || term_rows_ < next_.rows; }
+
+void LinuxHost::dump_screen() {
+  if (dump_path_.empty()) return;
+  write_file_atomic(dump_path_, screen_dump(*dump_vram_, dump_crt_));
+}
+
+void LinuxHost::handle_signals() {
+  const uint32_t sig = terminal_guard::take_signals();
+  if (sig & terminal_guard::kDump) dump_screen();
+  if (!taken_) return;
+  if (sig & terminal_guard::kContinued) {
+    // Whoever stopped us may have changed the terminal's modes meanwhile.
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    write_out(kTakeOver);
+  }
+  if (sig & (terminal_guard::kResized | terminal_guard::kContinued)) {
+    read_size();
+    shown_valid_ = false;
+    message_shown_ = false;
+    if (have_frame_) draw();
+  }
+}
+
+void LinuxHost::apply(const DecodedInput& in, Keyboard& kbd) {
+  if (!in.to_terminal.empty()) write_out(in.to_terminal);
+  if (in.releases) {
+    kbd.set_reports_releases(*in.releases);
+    terminal_guard::arm(saved_, restore_sequence());  // the kitty flags must be popped too
+  }
+  if (in.caps_lock && decoder_.kitty_active()) kbd.set_locks(*in.caps_lock, false);
+  if (in.ambiguous_wide && *in.ambiguous_wide != render_opts_.ambiguous_wide) {
+    render_opts_.ambiguous_wide = *in.ambiguous_wide;
+    shown_valid_ = false;
+    if (have_frame_) draw();
+  }
+  for (const KeyEvent& ev : in.keys) kbd.key(ev);
+  for (int i = 0; i < in.bells; ++i) write_out("\a");
+}
+
 bool LinuxHost::read_input(Keyboard& kbd) {
+  handle_signals();
   if (!taken_) return false;
-  std::array<char, 256> buf;
-  bool any = false;
+  DecodedInput in;
+  std::array<char, kReadChunk> buf;
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
     if (n <= 0) break;
-    kbd.type(sjis(std::string_view(buf.data(), static_cast<size_t>(n))));
-    any = true;
+    decoder_.feed(std::string_view(buf.data(), static_cast<size_t>(n)), now_ms(), in);
   }
-  return any;
+  decoder_.expire(now_ms(), in);
+  apply(in, kbd);
+  return !in.keys.empty();
 }
 
-void LinuxHost::present(const ScreenView&) {}
+void LinuxHost::present(const ScreenView& screen) {
+  if (dump_vram_) {
+    *dump_vram_ = screen.vram;
+    dump_crt_ = screen.crt;
+  }
+  compose(screen.vram, screen.crt, next_);
+  have_frame_ = true;
+  if (!taken_ && !released_ && !headless_) take_terminal();
+  draw();
+}
 
-void LinuxHost::wait(int64_t deadline_ms, std::span<const int> fds, bool) {
+void LinuxHost::draw() {
+  if (!taken_) return;
+  if (too_small()) {
+    if (message_shown_) return;
+    message_shown_ = true;
+    shown_valid_ = false;
+    std::string msg = "\x1b[m\x1b[H\x1b[2J\x1b[?25lTerminal too small (" + std::to_string(term_cols_) + "x" +
+                      std::to_string(term_rows_) + ").\r\nTarnwick needs " + std::to_string(kMinCols) + "x" +
+                      std::to_string(next_.rows) + ".";
+    write_out(msg);
+    return;
+  }
+  message_shown_ = false;
+  out_.clear();
+  render(shown_valid_ ? &shown_ : nullptr, next_, render_opts_, out_);
+  write_out(out_);
+  shown_ = next_;
+  shown_valid_ = true;
+}
+
+void LinuxHost::wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) {
   std::vector<pollfd> p;
   if (taken_) p.push_back(pollfd{STDIN_FILENO, POLLIN, 0});
+  if (signal_fd_ >= 0) p.push_back(pollfd{signal_fd_, POLLIN, 0});
   for (int fd : fds) p.push_back(pollfd{fd, POLLIN, 0});
+  const int64_t deadline = std::min(deadline_ms, decoder_.deadline());
   const int64_t now = now_ms();
-  const int64_t ms = std::clamp<int64_t>(deadline_ms == kNever ? kMaxBlockMs : deadline_ms - now, 0, kMaxBlockMs);
+  const int64_t cap = want_key ? kMaxKeyBlockMs : kMaxBlockMs;
+  const int64_t ms = std::clamp<int64_t>(deadline == kNever ? cap : deadline - now, 0, cap);
   ::poll(p.data(), p.size(), static_cast<int>(ms));
 }
 

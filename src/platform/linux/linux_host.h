@@ -1,12 +1,19 @@
 // The Linux outside of the machine: the wall and monotonic clocks, the user's
-// terminal (raw mode, input decoding, the renderer) and poll().
+// terminal (raw mode and alternate screen, the input decoder, the renderer,
+// resizes, handing it to child programs) and poll(). Without a terminal on
+// standard input and output it runs headless.
 #pragma once
 #include <termios.h>
 
 #include <memory>
 #include <string>
 
+#include "platform/crt.h"
 #include "platform/host.h"
+#include "platform/linux/frame.h"
+#include "platform/linux/input_decoder.h"
+#include "platform/linux/renderer.h"
+#include "platform/text_vram.h"
 
 namespace tw {
 
@@ -14,6 +21,8 @@ class LinuxHost final : public Host {
  public:
   LinuxHost();
   ~LinuxHost() override;
+  LinuxHost(const LinuxHost&) = delete;
+  LinuxHost& operator=(const LinuxHost&) = delete;
 
   int64_t now_ms() override;
   int64_t epoch_ms() override;
@@ -26,14 +35,40 @@ class LinuxHost final : public Host {
   void reclaim_terminal() override;
 
   // Takes the terminal over (raw mode, alternate screen); false when standard
-  // input or output is not a terminal.
+  // input or output is not a terminal. The first frame does it by itself.
   bool take_terminal();
+  bool headless() const { return headless_; }
 
  private:
   void write_out(std::string_view bytes);
+  void draw();
+  void handle_signals();
+  void apply(const DecodedInput& in, Keyboard& kbd);
+  void read_size();
+  bool too_small() const;
+  std::string restore_sequence() const;
+  void dump_screen();
+
   bool taken_ = false;
-  bool have_saved_ = false;
+  bool released_ = false;  // handed to a child program: no frame takes it back
+  bool headless_ = false;
   termios saved_{};
+  int signal_fd_ = -1;
+  InputDecoder decoder_;
+  RenderOptions render_opts_;
+  Frame next_;
+  Frame shown_;
+  bool shown_valid_ = false;  // the terminal shows shown_
+  bool have_frame_ = false;
+  bool message_shown_ = false;
+  int term_rows_ = 0;
+  int term_cols_ = 0;
+  std::string out_;
+  std::string held_plain_;  // printed while the screen was taken: shown at the end
+  // The screen last presented, for the dump file (kept only when asked for).
+  std::string dump_path_;
+  std::unique_ptr<TextVram> dump_vram_;
+  Crt dump_crt_;
 };
 
 }  // namespace tw

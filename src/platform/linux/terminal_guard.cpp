@@ -1,0 +1,100 @@
+#include "platform/linux/terminal_guard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace tw::terminal_guard {
+
+namespace {
+
+// A signal handler can reach nothing but process-wide data, so this is the
+// one such record of the program: what to give back, and the signal pipe.
+struct Guard {
+  volatile sig_atomic_t armed = 0;
+  termios saved{};
+  std::array<char, kMaxRestore> bytes{};
+  size_t len = 0;
+  int pipe_read = -1;
+  int pipe_write = -1;
+  bool installed = false;
+};
+Guard guard;
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void restore_now() {
+  if (!guard.armed) return;
+  guard.armed = 0;
+  (void)!::write(STDOUT_FILENO, guard.bytes.data(), guard.len);
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &guard.saved);
+}
+
+// Gives the terminal back, then lets the signal do what it does by default.
+void on_fatal(int sig) {
+  const int saved_errno = errno;
+  restore_now();
+  signal(sig, SIG_DFL);
+  errno = saved_errno;
+  raise(sig);
+}
+
+void on_passed(int sig) {
+  const int saved_errno = errno;
+  const char code = sig == SIGWINCH ? kResized : (sig == SIGUSR1 ? kDump : kContinued);
+  if (guard.pipe_write >= 0) (void)!::write(guard.pipe_write, &code, 1);
+  errno = saved_errno;
+}
+
+void handle(int sig, void (*fn)(int), int flags) {
+  struct sigaction sa{};
+  sa.sa_handler = fn;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+int install() {
+  if (guard.installed) return guard.pipe_read;
+  guard.installed = true;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    guard.pipe_read = fds[0];
+    guard.pipe_write = fds[1];
+  }
+  for (int sig : kEndSignals) handle(sig, on_fatal, SA_RESETHAND);
+  for (int sig : kCrashSignals) handle(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : {SIGWINCH, SIGUSR1, SIGCONT}) handle(sig, on_passed, SA_RESTART);
+  std::atexit(restore_now);  // exit() runs no destructors of main's locals
+  return guard.pipe_read;
+}
+
+void arm(const termios& saved, std::string_view restore_bytes) {
+  guard.armed = 0;
+  guard.saved = saved;
+  guard.len = std::min(restore_bytes.size(), guard.bytes.size());
+  std::memcpy(guard.bytes.data(), restore_bytes.data(), guard.len);
+  guard.armed = 1;
+}
+
+void disarm() { guard.armed = 0; }
+
+uint32_t take_signals() {
+  uint32_t got = 0;
+  char buf[64];
+  ssize_t n;
+  while (guard.pipe_read >= 0 && (n = ::read(guard.pipe_read, buf, sizeof buf)) > 0)
+    for (ssize_t i = 0; i < n; ++i) got |= static_cast<uint8_t>(buf[i]);
+  return got;
+}
+
+}  // namespace tw::terminal_guard

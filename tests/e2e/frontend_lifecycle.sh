@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The terminal is given back on every way out (normal end, SIGTERM, SIGHUP,
+# a crash signal); a too small terminal gets a message and recovers when
+# enlarged, also in 20-row mode; without a terminal the program runs headless.
+source "$(dirname "$0")/lib/harness.bash"
+check_tool="$(dirname "$1")/tw_frontend_check"
+e2e_start "bash --norc --noprofile"
+e2e_keys "PS1='$ '; stty -g > $E2E_TMP/before; clear" Enter
+sleep 0.3
+
+# run_and_end HOW: starts the check tool from the shell, ends it HOW, and
+# compares the terminal modes afterwards with those before.
+run_and_end() {
+  local how=$1 tool_pid=""
+  e2e_keys "$check_tool; stty -g > $E2E_TMP/after; echo back\"\"-\$?" Enter
+  e2e_wait_for "Tarnwick frontend check" || { e2e_check "$how: started" started "never"; return; }
+  for _ in $(seq 50); do
+    tool_pid=$(pgrep -P "$(e2e_pid)" -x tw_frontend_che || true)
+    [ -n "$tool_pid" ] && break
+    sleep 0.02
+  done
+  case $how in
+    quit) e2e_keys C-q ;;
+    *) kill -"$how" "$tool_pid" ;;
+  esac
+  e2e_wait_for "back-" || { e2e_check "$how: shell came back" yes no; return; }
+  e2e_check "$how: terminal modes restored" "$(cat "$E2E_TMP/before")" "$(cat "$E2E_TMP/after")"
+  if e2e_pane | grep -q "Tarnwick frontend check"; then e2e_check "$how: alternate screen left" left "still shown"; fi
+  e2e_keys "clear" Enter
+  sleep 0.2
+}
+run_and_end quit
+run_and_end TERM
+run_and_end HUP
+run_and_end SEGV
+
+# Too small, then enlarged again; 20-row mode fits into 80x20.
+e2e_keys "$check_tool" Enter
+e2e_wait_for "Tarnwick frontend check" || e2e_check "started again" started never
+tm resize-window -t e2e -x 60 -y 20
+e2e_wait_for "Terminal too small (60x20)" || e2e_check "too small message" shown "$(e2e_pane | head -3)"
+tm resize-window -t e2e -x 80 -y 25
+e2e_wait_for "Tarnwick frontend check" || e2e_check "recovers when enlarged" recovered "$(e2e_pane | head -3)"
+e2e_check "pattern intact after resize" "漢字かなｶﾀｶﾅ" "$(e2e_row 1 | cut -c1-24 | sed 's/ *$//')"
+e2e_keys C-t
+tm resize-window -t e2e -x 80 -y 20
+sleep 0.3
+e2e_wait_for "Tarnwick frontend check" || e2e_check "20 rows fit 80x20" fits "$(e2e_pane | head -3)"
+e2e_keys C-q
+e2e_wait_for '$ ' || true
+tm resize-window -t e2e -x 80 -y 25
+
+# Headless: standard input and output are not a terminal.
+out="$E2E_TMP/headless.out"
+TW_SCREEN_DUMP="$E2E_TMP/headless.dump" "$check_tool" < /dev/null > "$out" 2>&1 &
+pid=$!
+sleep 0.3
+kill -USR1 $pid
+for _ in $(seq 50); do [ -s "$E2E_TMP/headless.dump" ] && break; sleep 0.02; done
+kill -TERM $pid
+wait $pid 2>/dev/null || true
+e2e_check "headless writes nothing to its output" "0" "$(stat -c %s "$out")"
+e2e_check "headless still keeps the screen" "Tarnwick frontend check" "$(sed -n 2p "$E2E_TMP/headless.dump")"
+e2e_finish
