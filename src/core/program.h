@@ -10,6 +10,7 @@
 #include "display/kanji.h"
 #include "display/translation_tables.h"
 #include "core/command_menu.h"
+#include "display/vt100.h"
 #include "platform/machine.h"
 #include "serial/serial.h"
 #include "session/receive_pump.h"
@@ -37,6 +38,7 @@ class Program {
   Dispatcher dispatcher{*this};
   TranslationTables trans;
   Kanji kanji{*this};
+  Vt100 vt{*this};
 };
 
 }  // namespace tw

@@ -1,0 +1,108 @@
+// The VT100 emulator: the recognizer that runs the sequence patterns side by
+// side over the bytes after ESC, the handlers of each pattern kind, the
+// scroll margins and attribute they work on, the alternate screen and the
+// row and cell operations the receive pump shares.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "display/esc_patterns.h"
+#include "display/unrecognised_list.h"
+
+namespace tw {
+
+class Program;
+
+// Calls into modules not in the tree yet; an empty hook is skipped.
+struct Vt100Hooks {
+  // The send path with kanji conversion, for the replies to the host.
+  std::function<void(std::string_view)> send_string;
+};
+
+class Vt100 {
+ public:
+  static constexpr size_t kSequenceMax = 32;   // bytes after ESC before giving up
+  static constexpr uint8_t kPlainAttr = 0xE1;  // white, visible
+  static constexpr uint8_t kBlankAttr = 0xE0;  // white, not visible: blanked cells
+  static constexpr int kCols = 80;
+  static constexpr int kRows = 25;
+  static constexpr int kAltScreenWords = 2 * kRows * kCols;  // 8000 bytes, both planes
+
+  explicit Vt100(Program& p);
+  Vt100(const Vt100&) = delete;
+  Vt100& operator=(const Vt100&) = delete;
+
+  Vt100Hooks hooks;
+
+  // Scroll region, rows counted from 1; the terminal reset sets it again.
+  int top_margin = 1;
+  int bottom_margin = 24;
+  uint8_t attr = kPlainAttr;  // what SGR works on
+  struct Saved {
+    int x = 1, y = 1;
+    uint8_t attr = kPlainAttr;
+  } saved;
+
+  // One byte after ESC: 1 while the sequence goes on, 0 when it has ended.
+  // ESC itself ends an open sequence as unrecognised and returns 1.
+  int esc_feed(uint8_t c);
+  void esc_reset();
+  // The pesc listing: "cnt=%d,'%s'\n" for each entry, newest first.
+  void esc_list_unrecognised();
+  const UnrecognisedList& unrecognised() const { return unrecognised_; }
+
+  void vt_free_alt_screen();
+  bool has_alt_screen() const { return alt_ != nullptr; }
+  // Whole rows first..last of page 0 (both planes) copied to start at row to.
+  void vt_move_rows(int first, int last, int to);
+  // Within one row: to > from inserts blanks at from, to < from deletes at to.
+  void vt_shift_cells(int from, int row, int to);
+  // n cells from column x, row y, running on across rows: spaces of attr.
+  void vt_fill_cells(uint8_t attr, int x, int y, int n);
+
+ private:
+  using Values = esc::Values;
+  bool run_handler(esc::Kind kind, const Values& v);
+  void show_unrecognised();
+
+  // Handlers: true when the sequence is accepted.
+  bool esc_char(uint8_t c);
+  bool csi_numbers(const Values& v);
+  bool csi_two(int p1, int p2, uint8_t final);
+  bool csi_one(int n, uint8_t final);
+  bool csi_bare(uint8_t final);
+  bool private_mode(int n, uint8_t letter);
+  bool console_mode(int n, uint8_t letter);
+  bool esc_two(uint8_t c1, uint8_t c2);
+  bool esc_dollar(uint8_t c1, uint8_t c2);
+  bool announcer(uint8_t c2);
+  bool designate(int g, uint8_t c2);
+  bool designate_multibyte(int g, uint8_t c2);
+
+  // Effects shared by handlers.
+  void sgr(int n);
+  void save_cursor();
+  void restore_cursor();
+  void index_down();
+  void reverse_index();
+  void erase_display(int n);
+  void erase_line(int n);
+  void insert_lines(int n);
+  void delete_lines(int n);
+  void reply(std::string_view text);
+  void blank_rows(int first, int last);
+  int lines() const;
+
+  Program& p_;
+  std::array<esc::PatternState, esc::kPatterns> states_{};
+  std::string seq_;
+  UnrecognisedList unrecognised_;
+  using AltScreen = std::array<uint16_t, kAltScreenWords>;
+  std::unique_ptr<AltScreen> alt_;
+};
+
+}  // namespace tw
