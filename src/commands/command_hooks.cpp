@@ -13,7 +13,7 @@ void say_not_available(Program& p, std::string_view what) {
   p.con.con_puts(std::string(what) + ": not available yet\n");
 }
 
-void hook_rs_set_speed(Program&) {}
+void hook_rs_set_speed(Program& p) { p.serial.rs_set_speed(p.settings.speed); }
 void hook_rs_setup(Program& p) { p.serial.rs_setup(); }
 bool hook_carrier(Program& p) { return p.serial.rs_carrier() != 0; }
 

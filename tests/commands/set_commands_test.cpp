@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/encoding.h"
+#include "platform/sim/sim_line.h"
 #include "support/program_rig.h"
 
 namespace tw {
@@ -32,13 +33,14 @@ TEST(SetCommand, ValueOfEverySettingKind) {
   const auto temp = [](S s) { return num(s.temp_register); };
   const auto codes = [](S s) { return num(s.skanji) + "," + num(s.rkanji); };
   const SetCase cases[] = {
-      {{"speed 9600"}, speed, "0"},  // no '=': the value is empty
+      // The port takes the largest 75 x 2^k not above the number (at least 75).
+      {{"speed 9600"}, speed, "75"},  // no '=': the value is empty, stored as 0
       {{"speed=9600"}, speed, "9600"},
       {{"SPEED=1200"}, speed, "1200"},
       {{"speedy=300"}, speed, "300"},
       {{"speed = 1200"}, speed, "1200"},  // blanks around the delimiter
-      {{"speed=70000"}, speed, "4464"},   // low 16 bits
-      {{"speed=abc"}, speed, "0"},
+      {{"speed=70000"}, speed, "2400"},   // low 16 bits: 4464
+      {{"speed=abc"}, speed, "75"},
       {{"rsmode=E71"}, rsmode, "E71RN"},
       {{"rsmode=N82XS"}, rsmode, "N82XN"},  // shift mode needs 7 data bits
       {{"rsmode=n71xs"}, rsmode, "N71XS"},
@@ -113,13 +115,25 @@ TEST(SetCommand, ReliableLinkFollowsTheSmallLetterWordsOfTheSpeedValue) {
     int speed;
     int reliable;
   } cases[] = {{"speed=2400mnp", 2400, 1}, {"speed=2400MNP", 2400, 0}, {"speed=9600 arq", 9600, 1},
-               {"speed=9600rel", 9600, 1},  {"speed=14400hst", 14400, 1}, {"speed=1200", 1200, 0}};
+               {"speed=9600rel", 9600, 1},  {"speed=14400hst", 9600, 1}, {"speed=1200", 1200, 0}};
   for (const auto& c : cases) {
     SetRig r;
     r.set(c.line);
     EXPECT_EQ(r.p.settings.speed, c.speed) << c.line;
     EXPECT_EQ(hook_reliable_link(r.p), c.reliable) << c.line;
   }
+}
+
+TEST(SetCommand, SpeedAndRsmodeReprogramThePort) {
+  SetRig r;
+  SimLine& line = attach_sim_line(r.m);
+  r.p.serial.rs_setup();
+  r.set("speed=9600");
+  r.set("rsmode=E72");
+  EXPECT_EQ(line.format().speed, 9600u);
+  EXPECT_EQ(line.format().parity, 'E');
+  EXPECT_EQ(line.format().data_bits, 7);
+  EXPECT_EQ(line.format().stop_bits, 2);
 }
 
 TEST(SetCommand, LinesSwitchesTheScreenHeight) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/encoding.h"
+#include "platform/sim/sim_line.h"
 #include "support/program_rig.h"
 #include "support/temp_dir.h"
 
@@ -38,6 +39,22 @@ struct MenuRig : ProgramRig {
     for (int r = 0; r < 12; ++r) v.push_back(screen_row(m.vram, r));
     p.menu.menu_window(0);
     return v;
+  }
+};
+
+// A menu with the simulated line plugged in and the port set up.
+struct LineMenuRig : MenuRig {
+  SimLine& line = attach_sim_line(m);
+  explicit LineMenuRig(bool carrier) {
+    line.set_carrier(carrier);
+    p.serial.rs_setup();
+    p.settings.novice = 0;
+  }
+  bool dtr_dropped() const {
+    for (const auto& c : line.dtr_log()) {
+      if (!c.on) return true;
+    }
+    return false;
   }
 };
 
@@ -203,11 +220,79 @@ TEST(CommandMenu, QuitWithoutCarrierAsksNothing) {
   }
 }
 
-TEST(CommandMenu, CtrlQQuitsAtOnce) {
-  MenuRig r;
-  r.host.type("\x11");
+TEST(CommandMenu, QuitWithCarrierAsksOnlyWithDisconnectOn) {
+  const struct {
+    bool disconnect;
+    const char* keys;
+    int quit;
+    bool asked;
+    bool dtr_dropped;
+  } cases[] = {
+      {true, "Qy", 1, true, true},
+      {true, "Qn\x1B", 0, true, false},
+      {false, "Q", 1, false, false},  // the line and the log are left as they are
+  };
+  for (const auto& c : cases) {
+    LineMenuRig r(true);
+    r.p.settings.disconnect = c.disconnect;
+    r.host.type(c.keys);
+    r.p.menu.command_menu(1);
+    EXPECT_EQ(hook_quit_flag(r.p), c.quit) << c.keys;
+    EXPECT_EQ(r.dtr_dropped(), c.dtr_dropped) << c.keys;
+    const std::string question = utf8(sjis("終了してもいいですか ? [Y/N]:"));
+    EXPECT_EQ(r.window_rows()[2].find(question) != std::string::npos, c.asked) << c.keys;
+  }
+}
+
+TEST(CommandMenu, QuitAnsweredYesDropsDtrAndWaitsBeforeTheEnd) {
+  LineMenuRig r(true);
+  const int64_t t0 = r.m.now_ms();
+  r.host.type("Qy");
   r.p.menu.command_menu(1);
-  EXPECT_EQ(hook_quit_flag(r.p), 1);
+  EXPECT_FALSE(r.line.dtr());
+  EXPECT_GE(r.m.now_ms() - t0, CommandMenu::kHangUpPauseMs);
+}
+
+TEST(CommandMenu, CtrlQQuitsAtOnceKeepingAConnectedLineUp) {
+  const struct {
+    bool carrier;
+    bool dtr;
+    bool rts;
+  } cases[] = {{true, true, false}, {false, false, false}};  // DTR off drops RTS too
+  for (const auto& c : cases) {
+    LineMenuRig r(c.carrier);
+    r.host.type("\x11");
+    r.p.menu.command_menu(1);
+    EXPECT_EQ(hook_quit_flag(r.p), 1);
+    EXPECT_EQ(r.m.serial.dtr(), c.dtr) << c.carrier;
+    EXPECT_EQ(r.line.rts(), c.rts) << c.carrier;
+  }
+}
+
+TEST(CommandMenu, OnHookAnsweredYesDropsDtrForASecond) {
+  LineMenuRig r(true);
+  const int64_t t0 = r.m.now_ms();
+  r.host.type("Oy");
+  r.p.menu.command_menu(1);
+  EXPECT_FALSE(r.p.menu.window_shown());
+  ASSERT_GE(r.line.dtr_log().size(), 2u);
+  const auto& log = r.line.dtr_log();
+  const auto off = log[log.size() - 2], on = log.back();
+  EXPECT_FALSE(off.on);
+  EXPECT_LE(off.at_ms - t0, SerialChips::kDtrDropMs);
+  EXPECT_TRUE(on.on);
+  EXPECT_EQ(on.at_ms - t0, CommandMenu::kHangUpPauseMs);
+  // With the carrier present there is no notice before the question.
+  EXPECT_EQ(r.window_rows()[2].find(utf8(sjis("既にキャリア断です"))), std::string::npos);
+}
+
+TEST(CommandMenu, PlusSendsABreakAndClosesTheWindow) {
+  LineMenuRig r(true);
+  r.host.type("+");
+  r.p.menu.command_menu(1);
+  EXPECT_FALSE(r.p.menu.window_shown());
+  ASSERT_EQ(r.line.break_log().size(), 2u);
+  EXPECT_EQ(r.line.break_log()[1].at_ms - r.line.break_log()[0].at_ms, CommandMenu::kBreakMs);
 }
 
 TEST(CommandMenu, OnHookTellsTheCarrierIsGoneAndStillAsks) {
