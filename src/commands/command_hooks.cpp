@@ -125,15 +125,9 @@ void hook_rs_rts(Program& p, int on) { p.serial.rs_rts(on); }
 void hook_rs_break(Program& p, int ms) { p.serial.rs_break(ms); }
 void hook_rs_available(Program& p) { p.serial.rs_available(); }
 
-void hook_send_string(Program& p, std::string_view) { say_not_available(p, "send"); }
-void hook_send_key(Program&, uint8_t) {}
-void hook_terminal_reset(Program& p) {
-  p.con.con_normal_attr();
-  p.con.con_char_mode(0);
-  p.con.con_set_cursor_form(p.con.cursor_form);
-  p.con.con_set_window(1, p.settings.lines - 1);
-  p.con.con_clear_window();
-}
+void hook_send_string(Program& p, std::string_view text) { p.sender.send_string(text); }
+void hook_send_key(Program& p, uint8_t key) { p.sender.send_key(key); }
+void hook_terminal_reset(Program& p) { p.term.terminal_reset(); }
 
 bool hook_unrecognised_escapes(Program&) { return false; }
 

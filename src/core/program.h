@@ -13,7 +13,10 @@
 #include "display/vt100.h"
 #include "platform/machine.h"
 #include "serial/serial.h"
+#include "session/keyboard_poll.h"
 #include "session/receive_pump.h"
+#include "session/senders.h"
+#include "session/terminal_loop.h"
 
 namespace tw {
 
@@ -39,6 +42,9 @@ class Program {
   TranslationTables trans;
   Kanji kanji{*this};
   Vt100 vt{*this};
+  KeyboardPoll kbd{*this};
+  Sender sender{*this};  // after kanji: it joins the encoder to the line
+  Terminal term{*this};
 };
 
 }  // namespace tw

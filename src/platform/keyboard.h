@@ -39,6 +39,8 @@ class Keyboard {
   // INT 21h AH=06h DL=FFh: the next byte, or -1.
   int read_nowait();
   bool has_key() const { return !queue_.empty(); }
+  // The next byte without taking it, or -1.
+  int peek() const { return queue_.empty() ? -1 : queue_.front().value; }
   size_t pending() const { return queue_.size(); }
   // Drops every queued byte.
   void flush() { queue_.clear(); }

@@ -89,6 +89,10 @@ class Machine {
   // --- MS-DOS keyboard ---
   int dos_key_nowait();  // INT 21h AH=06h DL=FFh: -1 when none
   int dos_key_wait();    // INT 21h AH=07h (calls vector 28h while waiting)
+  int bios_key_sense() {  // INT 18h AH=01h: the next key without taking it, -1 when none
+    service();
+    return keyboard.peek();
+  }
   uint8_t kbd_group(int group) const { return keyboard.group_state(group); }  // INT 18h AH=04h
 
   // --- CRT BIOS ---

@@ -9,11 +9,10 @@
 namespace tw {
 
 Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.settings, ring_) {
-  hooks.rx_line_byte = [this](uint8_t b) { p_.pump.rx_line_byte(b); };
+  hooks.rx_line_byte = [this](uint8_t b) { p_.pump.pump_byte(b); };  // no line-end completion
   hooks.carrier_rose = [] {};
   hooks.carrier_fell = [] {};
-  // MS-DOS direct console input, until the keyboard poll with hot keys joins.
-  hooks.kbd_poll = [this] { return m_.dos_key_nowait(); };
+  hooks.kbd_poll = [this] { return p_.kbd.kbd_poll(); };
   hooks.batch_abort = [this] { return p_.pending.batch_abort; };
   hooks.set_batch_abort = [this] { p_.pending.batch_abort = true; };
   hooks.line_message = [](const std::string&) {};

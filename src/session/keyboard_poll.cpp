@@ -1,0 +1,58 @@
+#include "session/keyboard_poll.h"
+
+#include "core/program.h"
+
+namespace tw {
+
+namespace {
+constexpr uint8_t kEsc = 0x1B;
+// Key-state groups and bits of the keys the poll looks at.
+constexpr int kCaretGroup = 1;
+constexpr uint8_t kCaretMask = 0x10;
+constexpr int kSpaceGroup = 6;
+constexpr uint8_t kSpaceMask = 0x10;
+constexpr int kKeypadGroup = 8;
+}  // namespace
+
+bool KeyboardPoll::is_hot(int key) const {
+  if (key == kLogKey || key == kRollUp || key == kRollDown) return true;
+  return hooks.viewer_is_open && hooks.viewer_is_open();
+}
+
+int KeyboardPoll::kbd_poll() {
+  const int key = p_.m.dos_key_nowait();
+  if (key < 0) return kNone;
+  if (key == kLogKey) {
+    if (hooks.log_toggle) hooks.log_toggle();
+    return kNone;
+  }
+  if (hooks.viewer_is_open && hooks.viewer_is_open()) {
+    if (hooks.viewer_key) hooks.viewer_key(key);
+    return kNone;
+  }
+  if (key == kRollDown || key == kRollUp) {
+    if (hooks.viewer_open_key) hooks.viewer_open_key(key);
+    return kNone;
+  }
+  const uint8_t shift = p_.m.bios.shift;
+  if (key == '^' && p_.con.kbd_group_state(kCaretGroup, kCaretMask) && p_.settings.emultbkq &&
+      (shift & shiftbit::kShift))
+    return '`';
+  if (key == ' ' && p_.con.kbd_group_state(kSpaceGroup, kSpaceMask) && (shift & shiftbit::kCtrl))
+    return 0;
+  return key;
+}
+
+int KeyboardPoll::kbd_poll_while_sending() {
+  const int next = p_.m.bios_key_sense();
+  if (next < 0 || (next != kEsc && !is_hot(next))) return kNone;
+  return kbd_poll();
+}
+
+int KeyboardPoll::keypad_key_down(int index) const {
+  if (index < 0 || index >= kKeypadKeys) return 0;
+  return p_.con.kbd_group_state(kKeypadGroup + index / 8, static_cast<uint8_t>(1u << (index % 8))) ? 1
+                                                                                                      : 0;
+}
+
+}  // namespace tw

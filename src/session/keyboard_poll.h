@@ -1,0 +1,48 @@
+// The keyboard poll that every waiting loop uses: the next key without
+// waiting, with the hot keys (log toggle, scroll-back viewer) handled here
+// wherever the program is; and the physical keypad test.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace tw {
+
+class Program;
+
+// Calls into modules that are not in the tree yet. An empty hook is skipped.
+struct KeyboardPollHooks {
+  std::function<void()> log_toggle;      // the session log on or off
+  std::function<bool()> viewer_is_open;  // the scroll-back viewer
+  std::function<int(int key)> viewer_key;  // 1 = the viewer stays open
+  std::function<int(int key)> viewer_open_key;  // 1 = the viewer is now open
+};
+
+class KeyboardPoll {
+ public:
+  static constexpr int kNone = -1;
+  static constexpr uint8_t kLogKey = 0xFE;       // f·5
+  static constexpr uint8_t kRollUp = 0xFD;       // opens the viewer
+  static constexpr uint8_t kRollDown = 0x7F;     // opens the viewer
+  static constexpr int kKeypadKeys = 17;          // scan codes 40h-50h
+
+  explicit KeyboardPoll(Program& p) : p_(p) {}
+  KeyboardPoll(const KeyboardPoll&) = delete;
+  KeyboardPoll& operator=(const KeyboardPoll&) = delete;
+
+  KeyboardPollHooks hooks;
+
+  // The next key (0-255) or kNone; hot keys are acted on and give kNone.
+  int kbd_poll();
+  // The poll of a sender between two bytes: it takes only ESC and the hot
+  // keys; any other key stays queued for whoever reads keys next, so typing
+  // while a sequence goes out loses nothing.
+  int kbd_poll_while_sending();
+  // 1 when the keypad key with scan code 40h + index is down.
+  int keypad_key_down(int index) const;
+
+ private:
+  bool is_hot(int key) const;
+  Program& p_;
+};
+
+}  // namespace tw

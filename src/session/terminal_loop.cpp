@@ -1,0 +1,211 @@
+#include "session/terminal_loop.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/program.h"
+
+namespace tw {
+
+namespace {
+
+constexpr uint8_t kCr = 0x0D, kEsc = 0x1B, kDel = 0x7F;
+constexpr uint8_t kSpecialPrefix = 0xFF;  // the program's function-key codes start with it
+constexpr uint8_t kDelCode = 0x07;         // DEL after the prefix
+constexpr uint8_t kHomeClrCode = 0x19;
+constexpr uint8_t kHelpCode = 0x48;
+constexpr int kNferGroup = 10;             // 0000:0534h
+constexpr uint8_t kNferMask = 0x02;
+constexpr int kRsfileIdle = -2;
+
+struct CursorKey {
+  uint8_t code;             // after the prefix
+  std::string_view app;     // cursor ON
+  std::string_view normal;  // cursor OFF
+};
+constexpr std::array<CursorKey, 4> kCursorKeys{{
+    {0x05, "\x1BOA", "\x1B[A"},  // up
+    {0x18, "\x1BOB", "\x1B[B"},  // down
+    {0x04, "\x1BOC", "\x1B[C"},  // right
+    {0x13, "\x1BOD", "\x1B[D"},  // left
+}};
+// vt100 OFF: these codes go to the line as they are.
+constexpr std::string_view kPlainCodes = "\x04\x05\x07\x13\x18";
+
+// The keypad keys in scan-code order 40h-50h, and their application sequences.
+constexpr std::string_view kKeypadText = "-/789*456+123=0,.";
+constexpr std::array<std::string_view, 17> kKeypadSequences{
+    "\x1BOR", "\x1BOS", "\x1BOw", "\x1BOx", "\x1BOy", "\x1BOm", "\x1BOt", "\x1BOu", "\x1BOv",
+    "\x1BOl", "\x1BOq", "\x1BOr", "\x1BOs", "\x1BOM", "\x1BOp", "\x1BOp", "\x1BOn"};
+static_assert(kKeypadText.size() == kKeypadSequences.size());
+constexpr std::string_view kPf1 = "\x1BOP";
+constexpr std::string_view kPf2 = "\x1BOQ";
+
+}  // namespace
+
+int Terminal::turn_limit() const { return std::max(1, p_.settings.speed / kBitsPerTurnByte); }
+
+int Terminal::terminal_loop() {
+  const int limit = turn_limit();
+  for (;;) {
+    p_.m.work.fkey_line = p_.settings.sw1 ? 0 : 1;
+    fkey_label_follow();
+    bool busy = false;
+    if (hooks.background_active && hooks.background_active()) {
+      if (p_.settings.bgauto && p_.serial.rs_carrier()) {
+        p_.con.con_stuff_keys("A");  // the menu's A command takes the connected line
+        return kTypedAhead;
+      }
+    } else {
+      busy = receive(limit);
+    }
+    const int key = p_.kbd.kbd_poll();
+    if (key < 0) {
+      if (p_.con.con_peek_stuffed()) return kTypedAhead;
+      // A turn that found bytes goes on at once; only an empty one may sleep.
+      if (!busy) p_.m.idle();
+      continue;
+    }
+    const int r = on_key(key);
+    if (r != kTurnGoesOn) return r;
+  }
+}
+
+bool Terminal::receive(int limit) {
+  bool any = false;
+  if (hooks.rsfile_byte) {
+    const int b = hooks.rsfile_byte();
+    if (b >= 0) {
+      p_.pump.rx_line_byte(static_cast<uint8_t>(b));
+      any = true;
+    } else if (b != kRsfileIdle) {
+      any = true;  // the file ended and was closed
+    }
+  }
+  for (int taken = 0; taken < limit && p_.serial.rs_available(); ++taken) {
+    p_.pump.rx_line_byte(static_cast<uint8_t>(p_.serial.rs_get()));
+    any = true;
+  }
+  return any;
+}
+
+int Terminal::on_key(int key) {
+  const uint8_t state = p_.m.bios.shift;
+  const bool shift = state & shiftbit::kShift;
+  Serial& serial = p_.serial;
+  if (shift) {
+    if ((state & shiftbit::kCtrl) && hooks.run_macro && hooks.run_macro(key)) return kTypedAhead;
+    if (!p_.con.kbd_fkey_held()) {
+      if (key >= '0' && key <= '9') {
+        if (hooks.scroll_set_mark) hooks.scroll_set_mark(key - '0');
+        return kTurnGoesOn;
+      }
+      if (key == kCr) {
+        serial.rs_rts(serial.rts_state() ? 0 : 1);
+        return kTurnGoesOn;
+      }
+    }
+  }
+  if (serial.rts_state() == 0) serial.rs_rts(1);  // any other key lets the host send again
+
+  const Settings& s = p_.settings;
+  if (key == kEsc) {
+    if ((shift ? 1 : 0) == s.esc_flag) return kOpenMenu;
+    p_.sender.send_key(kEsc);
+    return kTurnGoesOn;
+  }
+  if (key == kSpecialPrefix) return on_special(shift);
+  if (s.esc != 0 && key == s.esc) return kOpenMenu;
+  if (s.vt100 && s.keypad && !shift && key != 0) {
+    const size_t i = kKeypadText.find(static_cast<char>(key));
+    if (i != std::string_view::npos) {
+      if (p_.kbd.keypad_key_down(static_cast<int>(i))) {
+        p_.sender.send_sequence(kKeypadSequences[i]);
+      } else {
+        p_.sender.send_key(static_cast<uint8_t>(key));
+      }
+      return kTurnGoesOn;
+    }
+  }
+  if (s.vt100 && s.metakey && p_.con.kbd_group_state(kNferGroup, kNferMask))
+    p_.kanji.kanji_send_byte(kEsc);
+  p_.sender.send_key(static_cast<uint8_t>(key));
+  return kTurnGoesOn;
+}
+
+int Terminal::on_special(bool shift) {
+  const int code = p_.kbd.kbd_poll();
+  const Settings& s = p_.settings;
+  if (s.vt100) {
+    for (const CursorKey& k : kCursorKeys) {
+      if (code == k.code) {
+        p_.sender.send_sequence(s.cursor ? k.app : k.normal);
+        return kTurnGoesOn;
+      }
+    }
+    if (code == kHomeClrCode && s.keypad && !shift) {
+      p_.sender.send_sequence(kPf1);
+      return kTurnGoesOn;
+    }
+    if (code == kHelpCode && s.keypad) {
+      p_.sender.send_sequence(kPf2);
+      return kTurnGoesOn;
+    }
+    if (code == kDelCode) {
+      p_.kanji.kanji_send_byte(kDel);
+      return kTurnGoesOn;
+    }
+  } else if (code > 0 && kPlainCodes.find(static_cast<char>(code)) != std::string_view::npos) {
+    p_.kanji.kanji_send_byte(static_cast<uint8_t>(code));
+    return kTurnGoesOn;
+  }
+  if (code < 0) return kTurnGoesOn;  // the prefix alone is dropped
+  const char command = static_cast<char>(code);
+  p_.con.con_stuff_keys(std::string_view(&command, 1));
+  return kTypedAhead;
+}
+
+void Terminal::fkey_label_follow() {
+  const uint8_t state = p_.m.bios.shift;
+  if (state & shiftbit::kCtrl) {
+    if (ctrl_shown_) return;
+    ctrl_shown_ = true;
+    shift_shown_ = false;
+  } else if (state & shiftbit::kShift) {
+    if (shift_shown_) return;
+    shift_shown_ = true;
+    ctrl_shown_ = false;
+  } else {
+    if (!shift_shown_ && !ctrl_shown_) return;
+    shift_shown_ = ctrl_shown_ = false;
+  }
+  redraw_labels();
+}
+
+void Terminal::redraw_labels() {
+  if (!p_.settings.sw1 || !hooks.label_table_exists || !hooks.label_table_exists(kLabelsPlain))
+    return;
+  int set = kLabelsPlain;
+  if (ctrl_shown_ && hooks.label_table_exists(kLabelsCtrl)) {
+    set = kLabelsCtrl;
+  } else if (shift_shown_) {
+    set = kLabelsShift;
+  }
+  if (hooks.fkey_show_set) hooks.fkey_show_set(set);
+}
+
+void Terminal::terminal_reset() {
+  Settings& s = p_.settings;
+  if (hooks.set_scroll_margins) hooks.set_scroll_margins(1, s.lines - 1);
+  s.keypad = s.cursor = s.bsstop = 0;
+  p_.kanji.kanji_reset_pair();
+  Console& con = p_.con;
+  con.con_normal_attr();
+  con.con_char_mode(0);
+  con.con_set_cursor_form(con.cursor_form);
+  con.con_set_window(1, s.lines - 1);
+  con.con_clear_window();
+}
+
+}  // namespace tw

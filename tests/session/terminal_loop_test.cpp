@@ -1,0 +1,357 @@
+#include "session/terminal_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal_rig.h"
+
+namespace tw {
+namespace {
+
+constexpr uint8_t kKeypad5 = scan::kKeypadFirst + 7;
+
+TEST(TerminalLoop, TakesAtMostSpeedOver300BytesBetweenTwoKeyPolls) {
+  const struct {
+    uint16_t speed;
+    int per_turn;
+  } cases[] = {{1200, 4}, {150, 1}, {75, 1}, {2400, 8}, {9600, 32}};
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.speed = c.speed;
+    r.line.feed(std::string(100, 'x'));
+    r.host.type("\xFF" "A");  // typed before the first turn
+    EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead) << c.speed;
+    EXPECT_EQ(r.row(1), std::string(c.per_turn, 'x')) << c.speed;
+    EXPECT_EQ(r.p.serial.ring().waiting(), 100u - c.per_turn) << c.speed;
+  }
+}
+
+TEST(TerminalLoop, FunctionKeyCodeReturnsZeroWithTheLetterTypedAhead) {
+  TerminalRig r;
+  r.m.keydefs.set(1, "\xFF" "A");
+  r.key(scan::kF1, "");
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
+  EXPECT_EQ(r.p.con.con_peek_stuffed(), 'A');
+  EXPECT_EQ(r.line.sent(), "");
+}
+
+TEST(TerminalLoop, MenuKeyFollowsTheEscSetting) {
+  struct Key {
+    uint8_t scan;
+    const char* bytes;
+    uint8_t shift;
+  };
+  const Key esc{scan::kEsc, "\x1B", 0}, shift_esc{scan::kEsc, "\x1B", shiftbit::kShift},
+      ctrl_a{0x1D, "\x01", shiftbit::kCtrl};
+  const struct {
+    uint16_t esc_code;
+    std::vector<Key> keys;
+    const char* sent;  // before the last key opened the menu
+  } cases[] = {
+      {0, {esc}, ""},
+      {0, {shift_esc, esc}, "\x1B"},
+      {1, {ctrl_a}, ""},
+      {1, {shift_esc}, ""},
+      {1, {esc, ctrl_a}, "\x1B"},
+  };
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.esc = c.esc_code;
+    r.p.settings.esc_flag = c.esc_code != 0;
+    for (const Key& k : c.keys) r.key(k.scan, k.bytes, k.shift);
+    EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+    EXPECT_EQ(r.line.sent(), c.sent) << c.esc_code << " " << c.keys.size();
+    EXPECT_FALSE(r.host.keys_pending());
+  }
+}
+
+TEST(TerminalLoop, KeypadSendsApplicationSequencesOnlyFromTheKeypad) {
+  const char* const expected[] = {"\x1BOR", "\x1BOS", "\x1BOw", "\x1BOx", "\x1BOy", "\x1BOm",
+                                  "\x1BOt", "\x1BOu", "\x1BOv", "\x1BOl", "\x1BOq", "\x1BOr",
+                                  "\x1BOs", "\x1BOM", "\x1BOp", "\x1BOp", "\x1BOn"};
+  const std::string_view keys = "-/789*456+123=0,.";
+  for (size_t i = 0; i < keys.size(); ++i) {
+    TerminalRig r;
+    r.p.settings.keypad = 1;
+    r.key(static_cast<uint8_t>(scan::kKeypadFirst + i), keys.substr(i, 1));
+    r.run_until_menu();
+    EXPECT_EQ(r.line.sent(), expected[i]) << keys[i];
+  }
+}
+
+TEST(TerminalLoop, DigitsFromTheMainKeyboardOrWithKeypadOffOrWithShiftStayDigits) {
+  const struct {
+    uint16_t keypad;
+    uint8_t scan;
+    const char* bytes;
+    uint8_t shift;
+    const char* sent;
+  } cases[] = {
+      {1, scan::kDigit1 + 4, "5", 0, "5"},                           // main keyboard
+      {0, kKeypad5, "5", 0, "5"},                                    // keypad mode off
+      {1, kKeypad5, "5", 0, "\x1BOu"},                               // the keypad itself
+      {1, scan::kKeypadFirst, "-", shiftbit::kShift, "-"},           // SHIFT: plain key
+      {1, scan::kKeypadFirst + 13, "=", shiftbit::kShift, "="},
+  };
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.keypad = c.keypad;
+    r.key(c.scan, c.bytes, c.shift);
+    r.run_until_menu();
+    EXPECT_EQ(r.line.sent(), c.sent) << c.bytes << " keypad " << c.keypad;
+  }
+}
+
+TEST(TerminalLoop, ShiftDigitSetsAScrollBackMarkAndSendsNothing) {
+  for (const uint16_t keypad : {0, 1}) {
+    TerminalRig r;
+    std::vector<int> marks;
+    r.p.term.hooks.scroll_set_mark = [&](int n) { marks.push_back(n); };
+    r.p.settings.keypad = keypad;
+    r.key(kKeypad5, "5", shiftbit::kShift);
+    r.run_until_menu();
+    EXPECT_EQ(marks, std::vector<int>{5});
+    EXPECT_EQ(r.line.sent(), "");
+  }
+}
+
+TEST(TerminalLoop, ShiftDigitWhileAFunctionKeyIsHeldIsAKey) {
+  TerminalRig r;
+  r.m.keyboard.set_reports_releases(true);
+  int marks = 0;
+  r.p.term.hooks.scroll_set_mark = [&](int) { ++marks; };
+  KeyEvent f1;
+  f1.scan = scan::kF1;
+  f1.shift = shiftbit::kShift;
+  r.m.keydefs.set(11, "7");
+  r.host.key(f1);  // held, not released
+  r.run_until_menu();
+  EXPECT_EQ(marks, 0);
+  EXPECT_EQ(r.line.sent(), "7");
+}
+
+TEST(TerminalLoop, CursorKeysSendTheTableOfTheirMode) {
+  const struct {
+    uint16_t vt100, cursor;
+    const char* sent;
+  } cases[] = {
+      {1, 1, "\x1BOA\x1BOB\x1BOC\x1BOD"},
+      {1, 0, "\x1B[A\x1B[B\x1B[C\x1B[D"},
+      {0, 0, "\x05\x18\x04\x13"},
+      {0, 1, "\x05\x18\x04\x13"},
+  };
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.vt100 = c.vt100;
+    r.p.settings.cursor = c.cursor;
+    r.host.type("\xFF\x05\xFF\x18\xFF\x04\xFF\x13");
+    r.run_until_menu();
+    EXPECT_EQ(r.line.sent(), c.sent) << c.vt100 << c.cursor;
+  }
+}
+
+TEST(TerminalLoop, DelSendsDelInEitherMode) {
+  for (const uint16_t vt100 : {0, 1}) {
+    TerminalRig r;
+    r.p.settings.vt100 = vt100;
+    r.host.type("\xFF\x07");
+    r.run_until_menu();
+    EXPECT_EQ(r.line.sent(), vt100 ? "\x7F" : "\x07");
+  }
+}
+
+TEST(TerminalLoop, HelpAndHomeAreKeypadKeysOnlyInKeypadMode) {
+  const struct {
+    uint16_t keypad;
+    const char* code;
+    uint8_t shift;
+    const char* sent;
+    int typed_ahead;  // the menu command taken instead, 0 when sent
+  } cases[] = {
+      {1, "\xFF\x48", 0, "\x1BOQ", 0},
+      {0, "\xFF\x48", 0, "", 'H'},  // the menu's help command
+      {1, "\xFF\x19", 0, "\x1BOP", 0},
+      {1, "\xFF\x19", shiftbit::kShift, "", 0x19},
+      {0, "\xFF\x19", 0, "", 0x19},
+  };
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.keypad = c.keypad;
+    r.key(scan::kNone, c.code, c.shift);
+    if (c.typed_ahead) {
+      EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
+      EXPECT_EQ(r.p.con.con_peek_stuffed(), c.typed_ahead);
+    } else {
+      EXPECT_EQ(r.run_until_menu(), Terminal::kOpenMenu);
+      EXPECT_EQ(r.p.con.con_peek_stuffed(), 0);
+    }
+    EXPECT_EQ(r.line.sent(), c.sent);
+  }
+}
+
+TEST(TerminalLoop, PrefixWithoutASecondCodeIsDropped) {
+  TerminalRig r;
+  r.host.type("\xFF");
+  r.host.type("x", 100);
+  r.esc_at(200);
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+  EXPECT_EQ(r.line.sent(), "x");
+  EXPECT_EQ(r.p.con.con_peek_stuffed(), 0);
+}
+
+TEST(TerminalLoop, ShiftReturnTogglesRtsAndOnlyOtherKeysRaiseIt) {
+  const struct {
+    int shift_returns;
+    int rts_seen;  // by the CTRL+SHIFT key that follows a SHIFT+digit mark
+  } cases[] = {{1, 0}, {2, 1}};
+  for (const auto& c : cases) {
+    TerminalRig r;
+    int seen = -1;
+    r.p.term.hooks.scroll_set_mark = [](int) {};
+    r.p.term.hooks.run_macro = [&](int) {
+      seen = r.p.serial.rts_state();
+      return 0;
+    };
+    for (int i = 0; i < c.shift_returns; ++i) r.key(scan::kReturn, "\r", shiftbit::kShift);
+    r.key(kKeypad5, "5", shiftbit::kShift);
+    r.key(0x1D, "\x01", shiftbit::kShift | shiftbit::kCtrl);
+    EXPECT_EQ(r.run_until_menu(), Terminal::kOpenMenu);
+    EXPECT_EQ(seen, c.rts_seen) << c.shift_returns;
+    EXPECT_EQ(r.p.serial.rts_state(), 1);  // the CTRL+SHIFT key raised it again
+    EXPECT_TRUE(r.line.rts());
+    EXPECT_EQ(r.line.sent(), "\x01");
+  }
+}
+
+TEST(TerminalLoop, MetakeySendsEscBeforeAKeyTypedWithNfer) {
+  const struct {
+    uint16_t metakey, vt100;
+    bool nfer;
+    const char* sent;
+  } cases[] = {
+      {1, 1, true, "\x1B" "a"},
+      {1, 1, false, "a"},
+      {0, 1, true, "a"},
+      {1, 0, true, "a"},
+  };
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.metakey = c.metakey;
+    r.p.settings.vt100 = c.vt100;
+    r.key(0x1D, "a", 0, c.nfer);
+    r.run_until_menu();
+    EXPECT_EQ(r.line.sent(), c.sent);
+  }
+}
+
+TEST(TerminalLoop, CtrlShiftKeyRunsItsMacro) {
+  TerminalRig r;
+  std::vector<int> asked;
+  r.p.term.hooks.run_macro = [&](int key) {
+    asked.push_back(key);
+    if (key != 0x01) return 0;
+    r.p.con.con_stuff_keys("Bx");
+    return 1;
+  };
+  r.key(0x1E, "\x02", shiftbit::kShift | shiftbit::kCtrl);  // no macro: sent
+  r.key(0x1D, "\x01", shiftbit::kShift | shiftbit::kCtrl);
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
+  EXPECT_EQ(asked, (std::vector<int>{0x02, 0x01}));
+  EXPECT_EQ(r.line.sent(), "\x02");
+  EXPECT_EQ(r.p.con.con_peek_stuffed(), 'B');
+}
+
+TEST(TerminalLoop, ReturnSendsTheLineEndOfTxterm) {
+  TerminalRig r;
+  r.p.settings.txterm = kEndCrLf;
+  r.key(scan::kReturn, "\r");
+  r.run_until_menu();
+  EXPECT_EQ(r.line.sent(), "\r\n");
+}
+
+TEST(TerminalLoop, HostTextAppearsWhileIdle) {
+  TerminalRig r;
+  r.line.after(1000).reply("login: ").after(1000).reply("\r\nok");
+  r.esc_at(5000);
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+  EXPECT_EQ(r.row(1), "login:");
+  EXPECT_EQ(r.row(2), "ok");
+  EXPECT_EQ(r.m.now_ms(), 5000);
+}
+
+TEST(TerminalLoop, BackgroundRedialingKeepsTheLineFromTheScreen) {
+  TerminalRig r;
+  r.p.term.hooks.background_active = [] { return true; };
+  r.line.feed("RING");
+  r.esc_at(1000);
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+  EXPECT_EQ(r.row(1), "");
+  r.line.set_carrier(true);
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
+  EXPECT_EQ(r.p.con.con_peek_stuffed(), 'A');
+  r.p.con.con_clear_stuffed();
+  r.p.settings.bgauto = 0;
+  r.esc_at(2000);
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+  EXPECT_EQ(r.row(1), "");
+}
+
+TEST(TerminalLoop, RsfileBytesComeBeforeTheLineAndEndWithTheFile) {
+  TerminalRig r;
+  std::string file = "ab\r";
+  size_t at = 0;
+  bool open = true;
+  r.p.term.hooks.rsfile_byte = [&]() -> int {
+    if (!open) return -2;
+    if (at == file.size()) {
+      open = false;
+      return -1;
+    }
+    return static_cast<uint8_t>(file[at++]);
+  };
+  r.line.feed("xy");
+  r.esc_at(1000);
+  r.p.settings.speed = 150;  // one line byte a turn
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+  EXPECT_EQ(r.row(1), "axby");
+  EXPECT_FALSE(open);
+}
+
+TEST(TerminalLoop, TypedAheadKeysLetTheMenuRun) {
+  TerminalRig r;
+  r.p.con.con_stuff_keys("Q");
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
+}
+
+TEST(TerminalLoop, DosFunctionKeyLineFollowsSw1) {
+  for (const uint16_t sw1 : {0, 1}) {
+    TerminalRig r;
+    r.p.settings.sw1 = sw1;
+    r.run_until_menu();
+    EXPECT_EQ(r.m.work.fkey_line, sw1 ? 0 : 1);
+  }
+}
+
+TEST(TerminalReset, MarginsModesWindowAndScreen) {
+  TerminalRig r;
+  std::pair<int, int> margins{0, 0};
+  r.p.term.hooks.set_scroll_margins = [&](int t, int b) { margins = {t, b}; };
+  r.p.pump.pump_byte(0x88);  // half a pair
+  r.p.settings.keypad = r.p.settings.cursor = r.p.settings.bsstop = 1;
+  r.put_at(3, "old text");
+  r.p.con.con_char_mode(3);
+  r.p.term.terminal_reset();
+  EXPECT_EQ(margins, std::make_pair(1, 24));
+  EXPECT_FALSE(r.p.kanji.pair_pending());
+  EXPECT_EQ(r.p.settings.keypad + r.p.settings.cursor + r.p.settings.bsstop, 0);
+  EXPECT_EQ(r.row(3), "");
+  EXPECT_EQ(r.x(), 1);
+  EXPECT_EQ(r.y(), 1);
+  EXPECT_EQ(r.p.con.con_window_bottom(), 24);
+  EXPECT_FALSE(r.m.console.graph_mode());
+}
+
+}  // namespace
+}  // namespace tw
