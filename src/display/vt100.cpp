@@ -16,12 +16,8 @@ Vt100::Vt100(Program& p) : p_(p) {
     top_margin = top;
     bottom_margin = bottom;
   };
-  // The receive pump hands over the bytes after ESC and scrolls the region.
-  PumpHooks& pump = p_.pump.hooks;
-  pump.esc_feed = [this](uint8_t c) { return esc_feed(c); };
-  pump.scroll_margins = [this] { return std::pair{top_margin, bottom_margin}; };
-  pump.vt_move_rows = [this](int first, int last, int to) { vt_move_rows(first, last, to); };
-  pump.vt_fill_cells = [this](uint8_t a, int x, int y, int n) { vt_fill_cells(a, x, y, n); };
+  // The replies go to the host through the send path with kanji conversion.
+  hooks.send_string = [this](std::string_view text) { p_.sender.send_string(text); };
 }
 
 int Vt100::lines() const { return p_.settings.lines; }

@@ -32,11 +32,11 @@ uint16_t Pump::pump_byte(uint8_t x) {
   return is_control(x) ? control(x) : graphic(x);
 }
 
-int Pump::top_margin() const { return hooks.scroll_margins ? hooks.scroll_margins().first : 1; }
+int Pump::top_margin() const { return p_.vt.top_margin; }
 
-int Pump::bottom_margin() const {
-  return hooks.scroll_margins ? hooks.scroll_margins().second : p_.settings.lines - 1;
-}
+int Pump::bottom_margin() const { return p_.vt.bottom_margin; }
+
+int Pump::esc_feed(uint8_t c) { return p_.vt.esc_feed(c); }
 
 void Pump::cooked_log(uint8_t b) {
   if (!p_.settings.rawlog && log_is_open()) log(b);
@@ -51,8 +51,8 @@ void Pump::to_printer(uint8_t b) {
 // would scroll its whole window, and the rows outside the margins must stay.
 void Pump::region_scroll() {
   const int top = top_margin(), bottom = bottom_margin();
-  if (hooks.vt_move_rows) hooks.vt_move_rows(top + 1, bottom, top);
-  if (hooks.vt_fill_cells) hooks.vt_fill_cells(kBlankAttr, 1, bottom, kCols);
+  p_.vt.vt_move_rows(top + 1, bottom, top);
+  p_.vt.vt_fill_cells(kBlankAttr, 1, bottom, kCols);
   p_.con.con_goto(p_.con.con_where_x(), bottom - 1);
 }
 
@@ -101,7 +101,7 @@ uint16_t Pump::control(uint8_t x) {
       esc_state = 2;
       break;
     case kEsc:
-      if (esc_state != 0 && hooks.esc_feed) hooks.esc_feed(kEsc);
+      if (esc_state != 0) esc_feed(kEsc);  // ends the open sequence
       esc_state = 1;
       break;
     default:
@@ -168,7 +168,7 @@ uint16_t Pump::graphic(uint8_t x) {
     return 0;
   }
   if (esc_state == 1) {
-    esc_state = hooks.esc_feed ? hooks.esc_feed(x) : 0;
+    esc_state = esc_feed(x);
     watch(x);
     return 0;
   }
@@ -191,7 +191,7 @@ uint16_t Pump::graphic(uint8_t x) {
 
 void Pump::open_escape(uint8_t second) {
   esc_state = 1;
-  esc_state = hooks.esc_feed ? hooks.esc_feed(second) : 0;
+  esc_state = esc_feed(second);
 }
 
 uint16_t Pump::show_byte(uint8_t b) {

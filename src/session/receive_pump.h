@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <utility>
 
 #include "session/byte_counters.h"
 #include "display/decoded_char.h"
@@ -17,12 +16,6 @@ class Program;
 
 // Calls into modules that are not in the tree yet. An empty hook is skipped.
 struct PumpHooks {
-  // Emulator: one byte after ESC (1 = the sequence goes on), the scroll
-  // margins (rows from 1), whole-row moves and cell fills of page 0.
-  std::function<int(uint8_t)> esc_feed;
-  std::function<std::pair<int, int>()> scroll_margins;
-  std::function<void(int first, int last, int to)> vt_move_rows;
-  std::function<void(uint8_t attr, int x, int y, int n)> vt_fill_cells;
   // Messages: the alert.
   std::function<void()> ui_bell;
   // Scroll-back store, session log, access record, auto start.
@@ -75,6 +68,7 @@ class Pump {
   void region_scroll();
   int top_margin() const;
   int bottom_margin() const;
+  int esc_feed(uint8_t c);
   bool log_is_open() const { return hooks.log_open && hooks.log_open(); }
   void log(uint8_t b) {
     if (hooks.log_put) hooks.log_put(b);

@@ -197,7 +197,8 @@ void Terminal::redraw_labels() {
 
 void Terminal::terminal_reset() {
   Settings& s = p_.settings;
-  if (hooks.set_scroll_margins) hooks.set_scroll_margins(1, s.lines - 1);
+  p_.vt.top_margin = 1;
+  p_.vt.bottom_margin = s.lines - 1;
   s.keypad = s.cursor = s.bsstop = 0;
   p_.kanji.kanji_reset_pair();
   Console& con = p_.con;

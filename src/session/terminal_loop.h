@@ -15,8 +15,6 @@ struct TerminalHooks {
   // Messages: which label tables exist, the set to show, and the redraw.
   std::function<bool(int set)> label_table_exists;
   std::function<void(int set)> fkey_show_set;
-  // The emulator's scroll margins, set by the reset.
-  std::function<void(int top, int bottom)> set_scroll_margins;
   // Scroll-back store: mark 0-9.
   std::function<void(int n)> scroll_set_mark;
   // Key macros: 1 when a macro was defined for the key (its text is then typed ahead).

@@ -124,6 +124,26 @@ TEST(ReceivePump, RawLogGetsEveryByteOnceAsReceivedCookedOnlyWhatIsShown) {
   EXPECT_EQ(cooked.logged, "ab\n\nc\bd");
 }
 
+TEST(ReceivePump, EscapeSequencesReachOnlyTheRawLog) {
+  const std::string bytes = "\x1B[1mab\x1B[0m\r\n";
+  SessionRig raw;
+  raw.p.settings.rawlog = 1;
+  raw.receive(bytes);
+  EXPECT_EQ(raw.logged, bytes);
+  SessionRig cooked;
+  cooked.receive(bytes);
+  EXPECT_EQ(cooked.logged, "ab\n");
+  EXPECT_EQ(cooked.stored, "ab\r\n");
+  EXPECT_EQ(cooked.row(1), "ab");
+}
+
+TEST(ReceivePump, ControlCharactersInsideASequenceAreActedOnAtOnce) {
+  SessionRig r;
+  r.receive("ab\x1B[\r2Cx");
+  EXPECT_EQ(r.row(1), "abx");  // CR moved the cursor to 1, then CSI 2 C to 3
+  EXPECT_EQ(r.p.pump.esc_state, 0);
+}
+
 TEST(ReceivePump, NoLogWritesWhileNoLogIsOpen) {
   SessionRig r;
   r.log_open = false;
@@ -177,6 +197,65 @@ TEST(ReceivePump, BellRingsOrIsShownAsTheSwitchesSay) {
     EXPECT_EQ(bells, c.bells);
     EXPECT_EQ(r.host.beeps, c.beeps);
   }
+}
+
+// Rows 1..6 hold "r1".."r6"; the margins are 2 and 5; the cursor stands on
+// the bottom margin at a column; the bytes arrive.
+TEST(ReceivePump, RegionScrollsWhenTheBottomMarginWouldOverflow) {
+  const std::string pad76(76, ' ');
+  const struct {
+    int column;
+    std::string bytes;
+    std::vector<std::string> rows2to5;
+    std::string stored;
+  } cases[] = {
+      // HT past column 72: the region scrolls first; 6 blanks are stored.
+      {75, "\t", {"r3", "r4", "r5", ""}, "      "},
+      // At 72 or less nothing is scrolled.
+      {72, "\t", {"r2", "r3", "r4", "r5"}, " "},
+      // LF on the bottom margin; the column is kept.
+      {3, "\nx", {"r3", "r4", "r5", "  x"}, "\nx"},
+      // A kanji from column 79 on: scrolled, then written where the cursor
+      // stands (the row that moved up, or wrapped onto the blank margin).
+      {79, "\x88\x9F", {"r3", "r4", "r5" + pad76 + "亜", ""}, "\x88\x9F"},
+      {80, "\x88\x9F", {"r3", "r4", "r5", "亜"}, "\x88\x9F"},
+      {78, "\x88\x9F", {"r2", "r3", "r4", "r5" + std::string(75, ' ') + "亜"}, "\x88\x9F"},
+  };
+  for (const auto& c : cases) {
+    SessionRig r;
+    for (int n = 1; n <= 6; ++n) r.put_at(n, "r" + std::to_string(n));
+    r.p.vt.top_margin = 2;
+    r.p.vt.bottom_margin = 5;
+    r.p.con.con_goto(c.column, 5);
+    r.stored.clear();
+    r.receive(c.bytes);
+    const std::string label = std::to_string(c.column) + " " + c.bytes;
+    EXPECT_EQ(r.row(1), "r1") << label;
+    for (int n = 2; n <= 5; ++n) EXPECT_EQ(r.row(n), c.rows2to5[n - 2]) << label << " row " << n;
+    EXPECT_EQ(r.row(6), "r6") << label;
+    EXPECT_EQ(r.stored, c.stored) << label;
+  }
+}
+
+TEST(ReceivePump, LineFeedOnTheBottomMarginBlanksItAndKeepsTheColumn) {
+  SessionRig r;
+  r.put_at(24, "last");
+  r.p.con.con_goto(3, 24);
+  r.receive("\nX");
+  EXPECT_EQ(r.row(23), "last");
+  EXPECT_EQ(r.row(24), "  X");
+  EXPECT_EQ(r.y(), 24);
+}
+
+TEST(ReceivePump, AtwrapOnWrapsPastColumn80OnTheBottomMarginWithinTheRegion) {
+  SessionRig r;
+  r.p.vt.bottom_margin = 20;
+  r.put_at(21, "below");
+  r.p.con.con_goto(1, 20);
+  r.receive(std::string(80, 'a') + "b");
+  EXPECT_EQ(r.row(19), std::string(80, 'a'));
+  EXPECT_EQ(r.row(20), "b");
+  EXPECT_EQ(r.row(21), "below");  // the console did not scroll its whole window
 }
 
 TEST(ReceivePump, AtwrapOffKeepsOverwritingColumn80AndPutsAKanjiAt79) {
@@ -234,6 +313,15 @@ TEST(ReceivePump, AcosPrefixWithSubOutOfClrchar) {
   r.p.settings.clrchar = "\x0C";
   r.receive("\x1Ap\x30\x21\x1Aq\x30\x21");
   EXPECT_EQ(r.row(1), "亜0!");
+}
+
+TEST(ReceivePump, GraphCodeGoesStraightIntoTheCell) {
+  SessionRig r;
+  r.receive("\x1B(0q");  // DEC special graphics: a horizontal line
+  EXPECT_EQ(r.x(), 2);
+  EXPECT_EQ(r.m.vram.ch(0, 0, 0), 0x95);
+  EXPECT_EQ(r.stored, " ");
+  EXPECT_EQ(r.logged, " ");
 }
 
 TEST(ReceivePump, ShiftOutAndInSwitchGlOnlyInShiftMode) {

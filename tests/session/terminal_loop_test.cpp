@@ -336,14 +336,15 @@ TEST(TerminalLoop, DosFunctionKeyLineFollowsSw1) {
 
 TEST(TerminalReset, MarginsModesWindowAndScreen) {
   TerminalRig r;
-  std::pair<int, int> margins{0, 0};
-  r.p.term.hooks.set_scroll_margins = [&](int t, int b) { margins = {t, b}; };
+  r.p.vt.top_margin = 5;
+  r.p.vt.bottom_margin = 10;
   r.p.pump.pump_byte(0x88);  // half a pair
   r.p.settings.keypad = r.p.settings.cursor = r.p.settings.bsstop = 1;
   r.put_at(3, "old text");
   r.p.con.con_char_mode(3);
   r.p.term.terminal_reset();
-  EXPECT_EQ(margins, std::make_pair(1, 24));
+  EXPECT_EQ(r.p.vt.top_margin, 1);
+  EXPECT_EQ(r.p.vt.bottom_margin, 24);
   EXPECT_FALSE(r.p.kanji.pair_pending());
   EXPECT_EQ(r.p.settings.keypad + r.p.settings.cursor + r.p.settings.bsstop, 0);
   EXPECT_EQ(r.row(3), "");
