@@ -54,7 +54,9 @@ std::unique_ptr<TtyLine> TtyLine::open(const std::string& path, const std::strin
     // USART's DTR stays on when the program ends.
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(HUPCL | CRTSCTS);
-    tio.c_cc[VMIN] = 0;
+    // VMIN 1: with O_NONBLOCK an empty device reads as EAGAIN, and 0 means
+    // the device hung up.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &tio);
   }
@@ -67,6 +69,11 @@ TtyLine::~TtyLine() = default;
 void TtyLine::set_format(const LineFormat& f) {
   termios tio{};
   if (!fd_.is_open() || ::tcgetattr(fd_.fd(), &tio) != 0) return;
+  apply_format(tio, f);
+  ::tcsetattr(fd_.fd(), TCSANOW, &tio);
+}
+
+void TtyLine::apply_format(termios& tio, const LineFormat& f) {
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
   static constexpr std::array<tcflag_t, 4> kSizes{CS5, CS6, CS7, CS8};
   tio.c_cflag |= kSizes[static_cast<size_t>(std::clamp(f.data_bits, 5, 8) - 5)];
@@ -76,7 +83,6 @@ void TtyLine::set_format(const LineFormat& f) {
   const auto sp = static_cast<speed_t>(speed_constant(f.speed));
   ::cfsetispeed(&tio, sp);
   ::cfsetospeed(&tio, sp);
-  ::tcsetattr(fd_.fd(), TCSANOW, &tio);
 }
 
 void TtyLine::modem_bit(int bit, bool on) {

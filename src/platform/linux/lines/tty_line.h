@@ -3,6 +3,8 @@
 // modem-control ioctls, CD and CTS read from them (a device that cannot
 // report them counts as asserted), and a UUCP lock while it is open.
 #pragma once
+#include <termios.h>
+
 #include <memory>
 #include <string>
 
@@ -36,6 +38,8 @@ class TtyLine final : public Line {
   // The termios speed constant that carries rate (the nearest standard one
   // not above it).
   static unsigned speed_constant(uint32_t rate);
+  // The data bits, parity, stop bits and speed of f put into tio.
+  static void apply_format(termios& tio, const LineFormat& f);
 
  private:
   TtyLine() = default;

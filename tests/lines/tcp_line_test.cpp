@@ -1,0 +1,132 @@
+// tcp: and telnet: lines against servers on 127.0.0.1, the telnet one being
+// inetutils telnetd; and the messages for lines that cannot be had.
+#include "platform/linux/lines/tcp_line.h"
+
+#include <gtest/gtest.h>
+
+#include "lines/real_peers.h"
+#include "platform/linux/lines/line_factory.h"
+
+namespace tw {
+namespace {
+
+using peers::LineDriver;
+using peers::TcpServer;
+
+constexpr int kWaitMs = 5000;
+constexpr const char* kTelnetd = "/usr/sbin/telnetd";
+constexpr const char* kSocat = "/usr/bin/socat";
+
+TEST(TcpLine, RawBytesBothWaysAndDtrCyclesTheConnection) {
+  TcpServer server;
+  std::string error;
+  auto line = open_line("tcp:" + server.address(), "", error);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(error, "");
+  ASSERT_TRUE(server.accept(kWaitMs));
+  EXPECT_TRUE(line->carrier());
+  LineDriver d(*line);
+  std::string all(256, '\0');
+  for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<char>(i);
+  d.send(all);
+  EXPECT_TRUE(server.receive_until(all, kWaitMs) == all);  // IAC and CR go as they are
+  server.send(all);
+  EXPECT_TRUE(d.run_until([&](const std::string& g) { return g.size() >= all.size(); }, kWaitMs));
+  EXPECT_TRUE(d.got() == all);
+
+  line->set_dtr(false);
+  EXPECT_FALSE(line->carrier());
+  EXPECT_TRUE(server.sees_close(kWaitMs));
+  server.close_peer();
+  line->set_dtr(true);
+  ASSERT_TRUE(server.accept(kWaitMs));
+  d.run_until([&](const std::string&) { return line->carrier(); }, kWaitMs);
+  EXPECT_TRUE(line->carrier());
+}
+
+TEST(TcpLine, HostClosingDropsTheCarrierAfterItsLastBytes) {
+  TcpServer server;
+  std::string error;
+  auto line = open_line("tcp:" + server.address(), "", error);
+  ASSERT_TRUE(server.accept(kWaitMs));
+  server.send("last words");
+  server.close_peer();
+  LineDriver d(*line);
+  EXPECT_TRUE(d.run_until([&](const std::string&) { return !line->carrier(); }, kWaitMs));
+  EXPECT_EQ(d.got(), "last words");
+  EXPECT_NE(line->status().find("connection closed"), std::string::npos) << line->status();
+}
+
+// inetutils telnetd for each connection, as a login host.
+struct TelnetHost {
+  uint16_t port = peers::free_port();
+  peers::Child socat{{kSocat, "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                      std::string("EXEC:") + kTelnetd + " -h,nofork"}};
+  bool up() { return peers::wait_for_listener(port, kWaitMs); }
+};
+
+bool telnet_available() { return peers::have_program(kTelnetd) && peers::have_program(kSocat); }
+
+TEST(TelnetLine, NegotiatesWithTelnetdAndGetsALogin) {
+  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup installs them)";
+  TelnetHost host;
+  ASSERT_TRUE(host.up());
+  std::string error;
+  auto line = open_line("telnet:127.0.0.1:" + std::to_string(host.port), "", error);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(error, "");
+  LineDriver d(*line);
+  ASSERT_TRUE(d.until_contains("login:", 10000)) << d.got();
+  EXPECT_EQ(d.got().find('\xFF'), std::string::npos);  // no negotiation shows as data
+  d.mark();
+  d.send("tarnwick\r");
+  EXPECT_TRUE(d.until_contains("Password:", 10000)) << d.since_mark();
+}
+
+TEST(TelnetLine, TheModemSpeaksTelnetWithAHostThatDoes) {
+  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup installs them)";
+  TelnetHost host;
+  ASSERT_TRUE(host.up());
+  std::string error;
+  auto modem = open_line("modem", "", error);
+  modem->set_format(LineFormat{9600, 8, 'N', 1});
+  LineDriver d(*modem);
+  d.send("ATDT127.0.0.1:" + std::to_string(host.port) + "\r");
+  ASSERT_TRUE(d.until_contains("CONNECT 9600\r\n", kWaitMs)) << d.got();
+  d.mark();
+  ASSERT_TRUE(d.until_contains("login:", 10000)) << d.since_mark();
+  EXPECT_EQ(d.since_mark().find('\xFF'), std::string::npos);
+}
+
+TEST(OpenLine, BadLinesGiveAClearMessage) {
+  struct Case {
+    std::string text;
+    bool line_made;     // the program still gets a line to retry with
+    std::string words;  // part of the message
+  };
+  const uint16_t closed = peers::free_port();
+  const Case cases[] = {
+      {"modem9", false, "unknown line \"modem9\""},
+      {"serial:/dev/ttyS0", false, "unknown line"},
+      {"/dev/tty-tarnwick-none", false, "cannot open /dev/tty-tarnwick-none: No such file or directory"},
+      {"/etc/hostname", false, "not a terminal device"},
+      {"tcp:127.0.0.1", false, "tcp:host:port"},
+      {"tcp:127.0.0.1:99999", false, "tcp:host:port"},
+      {"telnet:", false, "telnet:host[:port]"},
+      {"exec:  ", false, "exec: expects a command"},
+      {"tcp:127.0.0.1:" + std::to_string(closed), true, "Connection refused"},
+      {"telnet:127.0.0.1:" + std::to_string(closed), true, "Connection refused"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto line = open_line(c.text, "", error);
+    EXPECT_EQ(line != nullptr, c.line_made) << c.text;
+    EXPECT_NE(error.find(c.words), std::string::npos) << c.text << ": " << error;
+    if (line) {
+      EXPECT_FALSE(line->carrier()) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,165 @@
+// The tty backend on a socat pseudo-terminal pair: data path, line format,
+// the modem-control fallbacks and the lock file.
+#include "platform/linux/lines/tty_line.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "lines/real_peers.h"
+
+namespace tw {
+namespace {
+
+using peers::LineDriver;
+
+constexpr int kWaitMs = 5000;
+constexpr const char* kSocat = "/usr/bin/socat";
+
+struct PtyPair {
+  test::TempDir dir;
+  std::string a = dir / "ttyA";
+  std::string b = dir / "ttyB";
+  std::string locks = dir / "lock";
+  peers::Child socat{{kSocat, "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b}};
+  int far = -1;
+
+  bool up() {
+    std::filesystem::create_directory(locks);
+    const int64_t end = mono_ms() + kWaitMs;
+    while (mono_ms() < end && !(std::filesystem::exists(a) && std::filesystem::exists(b)))
+      ::poll(nullptr, 0, 10);
+    far = ::open(b.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    return far >= 0;
+  }
+  ~PtyPair() {
+    if (far >= 0) ::close(far);
+  }
+  std::string far_read(size_t want) {
+    std::string got;
+    const int64_t end = mono_ms() + kWaitMs;
+    while (got.size() < want && mono_ms() < end) {
+      pollfd p{far, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      char buf[1024];
+      const ssize_t n = ::read(far, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+};
+
+std::string every_byte() {
+  std::string s(256, '\0');
+  for (int i = 0; i < 256; ++i) s[static_cast<size_t>(i)] = static_cast<char>(i);
+  return s;
+}
+
+TEST(TtyLine, CarriesEveryByteBothWays) {
+  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup installs it)";
+  PtyPair pair;
+  ASSERT_TRUE(pair.up());
+  std::string error;
+  auto line = TtyLine::open(pair.a, pair.locks, error);
+  ASSERT_NE(line, nullptr) << error;
+  LineDriver d(*line);
+  const std::string all = every_byte();
+  d.send(all);
+  EXPECT_TRUE(pair.far_read(all.size()) == all);
+  ASSERT_EQ(::write(pair.far, all.data(), all.size()), static_cast<ssize_t>(all.size()));
+  EXPECT_TRUE(d.run_until([&](const std::string& g) { return g.size() >= all.size(); }, kWaitMs));
+  EXPECT_TRUE(d.got() == all);
+}
+
+TEST(TtyLine, TermiosFollowsTheUsartFormat) {
+  struct Case {
+    LineFormat f;
+    tcflag_t size;
+    bool parenb, parodd, cstopb;
+    speed_t speed;
+  };
+  const Case cases[] = {
+      {{9600, 7, 'E', 2}, CS7, true, false, true, B9600},  // one and a half stop bits: two
+      {{2400, 8, 'N', 1}, CS8, false, false, false, B2400},
+      {{1200, 7, 'O', 1}, CS7, true, true, false, B1200},
+      {{300, 5, 'N', 1}, CS5, false, false, false, B300},
+      {{76800, 8, 'N', 1}, CS8, false, false, false, B57600},  // no such rate: the one below
+  };
+  for (const Case& c : cases) {
+    termios t{};
+    t.c_cflag = CS8 | PARENB | PARODD | CSTOPB | CLOCAL;
+    TtyLine::apply_format(t, c.f);
+    EXPECT_EQ(t.c_cflag & CSIZE, c.size) << c.f.speed;
+    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parenb) << c.f.speed;
+    EXPECT_EQ((t.c_cflag & PARODD) != 0, c.parodd) << c.f.speed;
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.cstopb) << c.f.speed;
+    EXPECT_EQ(::cfgetospeed(&t), c.speed) << c.f.speed;
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+  }
+}
+
+TEST(TtyLine, OnAPtyTheFormatIsSetAndModemLinesCountAsThere) {
+  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup installs it)";
+  PtyPair pair;
+  ASSERT_TRUE(pair.up());
+  std::string error;
+  auto line = TtyLine::open(pair.a, pair.locks, error);
+  ASSERT_NE(line, nullptr) << error;
+  // A pty keeps speed and stop bits (it forces 8 data bits without parity).
+  line->set_format(LineFormat{9600, 7, 'E', 2});
+  termios t{};
+  ASSERT_EQ(::tcgetattr(line->poll_fd(), &t), 0);
+  EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  EXPECT_FALSE(t.c_cflag & HUPCL);  // the line stays up when the program ends
+  // A pseudo-terminal has no modem-control lines: CD and CTS count as there,
+  // and DTR, RTS and break do nothing harmful.
+  line->set_dtr(false);
+  line->set_rts(false);
+  line->set_break(true);
+  line->set_break(false);
+  line->set_dtr(true);
+  line->service(mono_ms());
+  EXPECT_TRUE(line->carrier());
+  EXPECT_TRUE(line->cts());
+  LineDriver d(*line);
+  d.send("still");
+  EXPECT_EQ(pair.far_read(5), "still");
+}
+
+TEST(TtyLine, TheLockKeepsASecondUserOut) {
+  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup installs it)";
+  PtyPair pair;
+  ASSERT_TRUE(pair.up());
+  std::string error;
+  {
+    auto first = TtyLine::open(pair.a, pair.locks, error);
+    ASSERT_NE(first, nullptr) << error;
+    auto second = TtyLine::open(pair.a, pair.locks, error);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(error.find("is in use by process " + std::to_string(::getpid())), std::string::npos) << error;
+  }
+  // Given back with the line; a lock whose owner is gone is taken over.
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(pair.locks)) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 0u);
+  UucpLock probe;
+  ASSERT_TRUE(probe.acquire(pair.a, pair.locks, error));
+  const std::string lock_path = probe.path();
+  probe.release();
+  {
+    std::ofstream stale(lock_path);
+    stale << "    999999\n";  // beyond pid_max: nobody
+  }
+  error.clear();
+  auto again = TtyLine::open(pair.a, pair.locks, error);
+  EXPECT_NE(again, nullptr) << error;
+}
+
+}  // namespace
+}  // namespace tw
