@@ -50,7 +50,7 @@ std::string hook_default_batch_path(Program& p) {
 
 int32_t hook_call_seconds(Program&) { return 0; }
 
-void hook_help_show(Program& p, char) { say_not_available(p, "help"); }
+void hook_help_show(Program& p, char topic) { p.help.help_show(topic); }
 
 void hook_user_variable_assign(Program&, std::string_view) {}
 
@@ -73,51 +73,18 @@ int& hook_quit_flag(Program& p) { return p.pending.quit_flag; }
 void hook_show_banner_and_system_info(Program& p) { p.con.con_puts("Tarnwick\n"); }
 void hook_shell_out(Program& p, int editor, bool) { say_not_available(p, editor ? "editor" : "MS-DOS"); }
 
-int hook_ui_yes_no(Program& p, std::string_view question) {
-  static constexpr std::string_view kAccepted = "Yy\xDDNn\xD0\r\x1B Qq\xC0";
-  p.con.con_cprintf("%s[Y/N]:", std::string(question).c_str());
-  int key;
-  for (;;) {
-    key = p.con.con_read_command_key();
-    if (key == 0 || kAccepted.find(static_cast<char>(key)) != std::string_view::npos) break;
-    p.con.con_puts("\a");
-  }
-  const bool yes = key == 0 || std::string_view("Yy\xDD\r").find(static_cast<char>(key)) != std::string_view::npos;
-  p.con.con_cputs(yes ? "Yes\r\n" : "No\r\n");
-  return yes ? 1 : 0;
+int hook_ui_yes_no(Program& p, std::string_view question) { return p.ui.ui_yes_no(question); }
+
+std::optional<std::string> hook_ui_prompt(Program& p, int x, int y, std::string_view title,
+                                          std::string_view hint, int width) {
+  return p.prompts.ui_prompt(x, y, title, hint.empty() ? std::nullopt : std::optional(hint), width);
 }
 
-std::optional<std::string> hook_ui_prompt(Program& p, int, int, std::string_view title, std::string_view,
-                                          int) {
-  say_not_available(p, std::string(title) + " prompt");
-  return std::nullopt;
+std::optional<std::string> hook_ui_prompt_line(Program& p, std::string_view prompt) {
+  return p.prompts.ui_prompt_line(prompt);
 }
 
-std::optional<std::string> hook_ui_prompt_line(Program& p, std::string_view) {
-  say_not_available(p, "line prompt");
-  return std::nullopt;
-}
-
-std::optional<std::string> hook_line_edit(Program& p, int width) {
-  // A plain reader until the line editor arrives: printable keys echo,
-  // BS takes one back, Return ends, ESC gives up.
-  const size_t limit = static_cast<size_t>(width < 0 ? -width : width);
-  std::string text;
-  for (;;) {
-    const int key = p.con.con_read_command_key();
-    if (key == 0x1B) return std::nullopt;
-    if (key == '\r' || key == 0) return text;
-    if (key == 0x08) {
-      if (!text.empty()) {
-        text.pop_back();
-        p.con.con_puts("\b \b");
-      }
-    } else if (key >= 0x20 && key != 0x7F && key != 0xFF && text.size() < limit) {
-      text += static_cast<char>(key);
-      p.con.con_fast_putc(static_cast<uint8_t>(key));
-    }
-  }
-}
+std::optional<std::string> hook_line_edit(Program& p, int width) { return p.editor.line_edit(width); }
 
 void hook_rs_dtr_off(Program& p) { p.serial.rs_dtr_off(); }
 void hook_rs_dtr_on(Program& p) { p.serial.rs_dtr_on(); }
@@ -145,9 +112,8 @@ void hook_call_batch(Program& p, std::string_view, const std::function<void()>&)
 void hook_upload(Program& p, std::string_view) { say_not_available(p, "text upload"); }
 int hook_run_macro(Program&, int) { return 0; }
 void hook_list_macros(Program& p) { say_not_available(p, "macro list"); }
-std::string hook_pick_list(Program& p, int n, std::string_view) {
-  if (n > 0) say_not_available(p, "pick list");
-  return {};
+std::string hook_pick_list(Program& p, int n, std::string_view text) {
+  return p.picks.pick_list(n, text);
 }
 
 std::string hook_clean_line(std::string_view line) {

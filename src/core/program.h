@@ -7,6 +7,13 @@
 #include "commands/settings.h"
 #include "console/console.h"
 #include "console/fepctl.h"
+#include "console/file_select.h"
+#include "console/fkey_labels.h"
+#include "console/help_viewer.h"
+#include "console/line_editor.h"
+#include "console/messages.h"
+#include "console/pick_list.h"
+#include "console/prompts.h"
 #include "display/kanji.h"
 #include "display/translation_tables.h"
 #include "core/command_menu.h"
@@ -35,6 +42,13 @@ class Program {
   Fepctl fep;
   Console con{*this};
   Pump pump{*this};
+  Messages ui{*this};
+  FkeyLabels fkeys{*this};
+  Prompts prompts{*this};
+  LineEditor editor{*this};
+  FileSelect selector{*this};
+  PickList picks{*this};
+  HelpViewer help{*this};
   PendingState pending;
   SetCommands set_commands{*this};
   CommandMenu menu{*this};
