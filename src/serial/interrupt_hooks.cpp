@@ -52,11 +52,19 @@ void InterruptHooks::tee_command(std::string_view arg) {
 void InterruptHooks::tee_switch() {
   if (tee_mode_ == '-') return;
   if (!capture_installed_) {
-    // Where the command's output would go: the user's terminal.
-    capture_.open(STDIN_FILENO, tee_mode_ == '+', [this](uint8_t b) { store_captured(b); });
+    // What the program itself writes to the console meanwhile goes through
+    // vector 29h; the command's output comes through the pseudo-terminal.
+    fast_putc_before_ = m_.vectors.fast_putc;
+    const bool through = tee_mode_ == '+';
+    m_.vectors.fast_putc = [this, through](uint8_t ch) {
+      store_captured(ch);
+      if (through && fast_putc_before_) fast_putc_before_(ch);
+    };
+    capture_.open(STDIN_FILENO, through, [this](uint8_t b) { store_captured(b); });
     capture_installed_ = true;
     return;
   }
+  m_.vectors.fast_putc = fast_putc_before_;
   capture_.drain(tee_mode_ == '+' ? STDOUT_FILENO : -1);
   capture_.close();
   capture_installed_ = false;

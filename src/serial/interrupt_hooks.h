@@ -64,6 +64,7 @@ class InterruptHooks {
   char tee_mode_ = '-';
   std::string tee_marker_{kDefaultMarker};
   bool capture_installed_ = false;
+  std::function<void(uint8_t)> fast_putc_before_;
   TeeCapture capture_;
 };
 

@@ -45,6 +45,25 @@ TEST(Tee, MarkerIsCutTo31BytesAndFollowsTheCapture) {
   EXPECT_EQ(r.take_all(), forty.substr(0, 31));
 }
 
+TEST(Tee, ConsoleOutputBetweenTheSwitchesIsCaptured) {
+  struct Case {
+    char mode;
+    const char* on_screen;
+  };
+  for (const Case& c : {Case{'+', "pause"}, Case{'*', ""}}) {
+    SerialRig r;
+    r.s.tee_command(std::string(1, c.mode));
+    r.s.tee_command("END");
+    r.s.tee_switch();
+    for (char ch : std::string("pause")) r.m.int29(static_cast<uint8_t>(ch));
+    r.s.tee_switch();
+    EXPECT_EQ(r.take_all(), "pauseEND") << c.mode;
+    EXPECT_EQ(screen_row(r.m.vram, 0), c.on_screen) << c.mode;
+    r.m.int29('x');  // the vector is back
+    EXPECT_TRUE(r.s.ring().empty());
+  }
+}
+
 TEST(Tee, SwitchingWithCaptureOffDoesNothing) {
   SerialRig r;
   r.s.tee_switch();
