@@ -38,8 +38,6 @@ const std::array<OwnKeyDefinition, 31> kOwnKeyDefinitions{{
 
 namespace {
 
-constexpr int kFirstShiftKey = 11;
-constexpr int kFirstCtrlKey = 42;
 constexpr uint8_t kBlink = 0x02;
 constexpr uint8_t kUnderline = 0x08;
 constexpr uint8_t kVline = 0x10;
@@ -68,9 +66,9 @@ std::array<uint8_t, FkeyLabels::kLabelBytes> FkeyLabels::label_of(int key) const
 
 int FkeyLabels::first_key(int set) const {
   switch (set) {
-    case kSetPlain: return 1;
-    case kSetShift: return kFirstShiftKey;
-    case kSetCtrl: return kFirstCtrlKey;
+    case kSetPlain: return tables_[0];
+    case kSetShift: return tables_[1];
+    case kSetCtrl: return tables_[2];
     default: return 0;
   }
 }
@@ -157,8 +155,8 @@ void FkeyLabels::fkey_label_follow() {
   if (ctrl == ctrl_shown_ && sh == shift_shown_) return;
   ctrl_shown_ = ctrl;
   shift_shown_ = sh;
-  if (!p_.settings.sw1) return;
-  set_ = ctrl ? kSetCtrl : (sh ? kSetShift : kSetPlain);
+  if (!p_.settings.sw1 || tables_[0] == 0) return;
+  set_ = (ctrl && tables_[2] != 0) ? kSetCtrl : (sh ? kSetShift : kSetPlain);
   fkey_draw_labels();
 }
 

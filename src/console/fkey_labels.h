@@ -50,7 +50,14 @@ class FkeyLabels {
   // A running batch makes the label of f·2 blink.
   void set_batch_running(bool on) { batch_running_ = on; }
 
+  // Where the three label tables are: the first console key of each set (1,
+  // 11, 42 on this machine), 0 for a table MS-DOS does not have. Start-up
+  // locates them.
+  void set_tables(int plain, int shift, int ctrl) { tables_ = {plain, shift, ctrl}; }
+
   uint16_t fcolor() const { return fcolor_; }
+  // The whole word, as start-up takes it from MS-DOS's own label line.
+  void set_fcolor_word(uint16_t w) { fcolor_ = w; }
   // The fcolor command: "r", "u", up to three colour digits, or nothing
   // (any other argument leaves the word); then the labels are drawn again.
   void set_fcolor(std::string_view arg);
@@ -66,6 +73,7 @@ class FkeyLabels {
   void draw_one(int set, int i, uint8_t attr);
 
   Program& p_;
+  std::array<int, 3> tables_{1, 11, 42};  // plain, SHIFT, CTRL
   int set_ = kSetNone;
   bool batch_running_ = false;
   bool shift_shown_ = false;

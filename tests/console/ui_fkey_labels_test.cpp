@@ -110,6 +110,25 @@ TEST(UiFkeyLabels, LabelsFollowShiftAndCtrl) {
   }
 }
 
+TEST(UiFkeyLabels, WithoutACtrlTableTheLabelsStayOnTheOtherSets) {
+  UiRig r;
+  r.m.keyboard.set_reports_releases(true);
+  r.p.fkeys.set_tables(1, 11, 0);
+  r.p.fkeys.fkey_draw_labels();
+  r.press(scan::kShift, shiftbit::kShift);
+  r.m.service();
+  r.p.fkeys.fkey_label_follow();
+  EXPECT_EQ(r.p.fkeys.label_set(), FkeyLabels::kSetShift);
+  r.press(scan::kShift, shiftbit::kShift | shiftbit::kCtrl);
+  r.m.service();
+  r.p.fkeys.fkey_label_follow();
+  EXPECT_EQ(r.p.fkeys.label_set(), FkeyLabels::kSetPlain);  // CTRL wins, and has no labels
+  EXPECT_EQ(r.row(25), kPlainRow);
+  r.p.fkeys.set_label_set(FkeyLabels::kSetCtrl);  // a missing table draws nothing
+  r.p.fkeys.set_fcolor("3");
+  EXPECT_EQ(r.attr(5, 25), 0xE5);
+}
+
 TEST(UiFkeyLabels, RunningBatchMakesTheSecondPlainLabelBlink) {
   UiRig r;
   r.p.fkeys.set_batch_running(true);
