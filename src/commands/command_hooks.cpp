@@ -20,13 +20,7 @@ bool hook_carrier(Program& p) { return p.serial.rs_carrier() != 0; }
 void hook_set_reliable_link(Program& p, int reliable) { p.pending.reliable_link = reliable; }
 int hook_reliable_link(Program& p) { return p.pending.reliable_link; }
 
-ScrollRange hook_scroll_range(Program& p) {
-  if (p.con.hooks.scroll_margins) {
-    const auto [top, bottom] = p.con.hooks.scroll_margins();
-    return {top, bottom};
-  }
-  return {1, p.settings.lines - 1};
-}
+ScrollRange hook_scroll_range(Program& p) { return {p.vt.top_margin, p.vt.bottom_margin}; }
 int hook_fep_type(Program& p) { return p.fep.type(); }
 
 void hook_log_set_name(Program& p, std::string_view name) { p.settings.logname = std::string(name.substr(0, 79)); }
@@ -96,7 +90,7 @@ void hook_send_string(Program& p, std::string_view text) { p.sender.send_string(
 void hook_send_key(Program& p, uint8_t key) { p.sender.send_key(key); }
 void hook_terminal_reset(Program& p) { p.term.terminal_reset(); }
 
-bool hook_unrecognised_escapes(Program&) { return false; }
+bool hook_unrecognised_escapes(Program& p) { return p.vt.unrecognised().size() > 0; }
 
 void hook_scroll_keep(Program&) {}
 void hook_log_toggle(Program& p) { say_not_available(p, "log"); }

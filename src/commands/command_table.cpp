@@ -69,7 +69,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"fepfon", 56, &cmd_fepfon},
     {"fepfoff", 57, &cmd_fepfoff},
     {"rsfile", 58, kLater},
-    {"pesc", 59, kLater},
+    {"pesc", 59, &cmd_pesc},
     {"ccount", 60, kLater},
 }};
 

@@ -69,5 +69,6 @@ void cmd_fepon(Program& p, std::string&, int) { p.fep.fepctl_resume(); }
 void cmd_fepoff(Program& p, std::string&, int) { p.fep.fepctl_suspend(); }
 void cmd_fepfon(Program& p, std::string&, int) { p.fep.fepctl_force_on(); }
 void cmd_fepfoff(Program& p, std::string&, int) { p.fep.fepctl_force_off(); }
+void cmd_pesc(Program& p, std::string&, int) { p.vt.esc_list_unrecognised(); }
 
 }  // namespace tw

@@ -41,5 +41,6 @@ void cmd_fepon(Program& p, std::string& args, int from_batch);
 void cmd_fepoff(Program& p, std::string& args, int from_batch);
 void cmd_fepfon(Program& p, std::string& args, int from_batch);
 void cmd_fepfoff(Program& p, std::string& args, int from_batch);
+void cmd_pesc(Program& p, std::string& args, int from_batch);
 
 }  // namespace tw

@@ -114,6 +114,17 @@ TEST(Dispatcher, ArgumentTextIsCutTo255Bytes) {
   EXPECT_EQ(r.p.set_commands.xset_names().size(), Dispatcher::kMaxArgs - 2);
 }
 
+TEST(Dispatcher, PescListsTheUnrecognisedSequences) {
+  ProgramRig r;
+  for (char c : std::string("\x1B#8Q")) r.p.pump.rx_line_byte(static_cast<uint8_t>(c));
+  ASSERT_GT(r.p.vt.unrecognised().size(), 0);
+  const std::string before = screen_text(r.m.vram);
+  EXPECT_EQ(r.p.dispatcher.dispatch("pesc", 0), 0);
+  const std::string after = screen_text(r.m.vram);
+  EXPECT_NE(after.find("cnt=1,'"), std::string::npos) << after;
+  EXPECT_EQ(before.find("cnt="), std::string::npos);
+}
+
 TEST(Dispatcher, KinitResetsTheCodeSetState) {
   ProgramRig r;
   r.p.kanji.cs.gl = 1;

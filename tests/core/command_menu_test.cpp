@@ -72,6 +72,17 @@ TEST(MenuWindow, OpensOverTheTopTwelveRowsWithTheStatusBar) {
   r.p.menu.menu_window(0);
 }
 
+TEST(MenuWindow, StatusBarMarksUnrecognisedSequencesAndShowsTheCodes) {
+  MenuRig r;
+  for (char c : std::string("\x1B#8Q")) r.p.pump.rx_line_byte(static_cast<uint8_t>(c));
+  ASSERT_GT(r.p.vt.unrecognised().size(), 0);
+  r.p.set_commands.set("skanji=jis", 1);
+  r.p.set_commands.set("rkanji=euc", 1);
+  r.p.menu.menu_window(1);
+  EXPECT_EQ(screen_row(r.m.vram, 11), std::string(74, ' ') + "*[JE]");
+  r.p.menu.menu_window(0);
+}
+
 TEST(MenuWindow, ClosingBringsTheTerminalRowsAndCursorBackExactly) {
   MenuRig r;
   const auto text = r.text();
