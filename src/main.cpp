@@ -1,11 +1,15 @@
 // Program entry: builds the machine on the user's terminal and runs Tarnwick.
+#include <unistd.h>
+
 #include "core/program.h"
+#include "platform/environment.h"
 #include "platform/linux/linux_host.h"
 #include "platform/machine.h"
 
 int main(int argc, char** argv) {
   tw::LinuxHost host;
   tw::Machine machine(host);
+  machine.env = tw::Environment::from_envp(environ);
   tw::Program program(machine);
   return program.main(argc, argv);
 }

@@ -34,7 +34,7 @@ void hook_batch_set_default_file(Program& p, std::string_view name) {
   p.settings.bchf = name.empty() ? std::string("QX.BCH") : std::string(name.substr(0, 79));
 }
 
-std::string hook_program_dir(Program&) { return {}; }
+std::string hook_program_dir(Program& p) { return p.state.program_dir; }
 
 std::string hook_default_batch_path(Program& p) {
   std::string path = hook_program_dir(p) + p.settings.bchf;
@@ -63,7 +63,7 @@ void hook_batch_error_report(Program& p, std::string_view message) {
 
 namespace tw {
 
-int& hook_quit_flag(Program& p) { return p.pending.quit_flag; }
+int& hook_quit_flag(Program& p) { return p.state.quit_flag; }
 void hook_show_banner_and_system_info(Program& p) { p.con.con_puts("Tarnwick\n"); }
 void hook_shell_out(Program& p, int editor, bool) { say_not_available(p, editor ? "editor" : "MS-DOS"); }
 

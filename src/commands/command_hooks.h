@@ -21,7 +21,6 @@ struct PendingState {
   bool batch_running = false;
   std::string batch_name = "#";
   int current_line = -1;
-  int quit_flag = 0;          // program entry's main loop
 };
 
 // Says plainly that a command's module is not part of the program yet.

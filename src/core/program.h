@@ -14,9 +14,12 @@
 #include "console/messages.h"
 #include "console/pick_list.h"
 #include "console/prompts.h"
+#include "core/command_menu.h"
+#include "core/program_state.h"
+#include "core/startup.h"
+#include "core/startup_hooks.h"
 #include "display/kanji.h"
 #include "display/translation_tables.h"
-#include "core/command_menu.h"
 #include "display/vt100.h"
 #include "platform/machine.h"
 #include "serial/serial.h"
@@ -35,6 +38,7 @@ class Program {
 
   // Program entry: options, start-up, main loop, shutdown. Returns the exit code.
   int main(int argc, char** argv);
+  int main(std::vector<std::string> args);
 
   Machine& m;
   Settings settings;
@@ -59,6 +63,9 @@ class Program {
   KeyboardPoll kbd{*this};
   Sender sender{*this};  // after kanji: it joins the encoder to the line
   Terminal term{*this};
+  ProgramState state;
+  StartupHooks startup_hooks{*this};
+  Startup startup{*this};
 };
 
 }  // namespace tw

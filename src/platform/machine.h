@@ -57,6 +57,7 @@ class Machine {
   DosConsole console{vram, crt, work};
   SerialChips serial;
   Vectors vectors;
+  uint8_t dos_break_flag = 0;  // INT 21h 33h: MS-DOS's Ctrl-Break checking
   Environment env;  // the process environment, filled at program entry
   TimeZone zone;    // set from TZ at program entry
   DosFiles files{zone};

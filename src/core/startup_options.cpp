@@ -1,0 +1,220 @@
+// The command line: options, the home directory, the phone-book name and the
+// scroll-back specification.
+#include <array>
+
+#include "console/sjis_text.h"
+#include "core/banner.h"
+#include "core/program.h"
+#include "core/startup.h"
+#include "platform/encoding.h"
+
+namespace tw {
+
+namespace {
+
+// The help lines of -h in the order of the options.
+constexpr std::array<std::string_view, 13> kHelpLines{
+    "-b[-][96] : スクロールバッファを指定キロバイト確保します",
+    "-bg[-][96]: G-VRAM bank 0 を使用します．- でグラフィック表示を消します",
+    "-bm[96]   : メインメモリを使用します",
+    "\t\t既定値は G-VRAM bank 1, 96kbytes",
+    "-eA:\\QX   : QXHOME ディレクトリを指定します",
+    "-dQX.DAT  : ＢＢＳリスト名を指定します",
+    "-s2400MNP : ボーレートを指定します（オプション MNP または ARQ）",
+    "-n        : マルチダイアルをノンストップで実行（オートパイロット）",
+    "-a        : オートパイロット完了後，ＭＳ−ＤＯＳに戻る",
+    "-a10      : 立ち上げ後 XX 分経過した時点で終了",
+    "-t04:00   : 指定時刻までスリープします（-a より前に記述して下さい）",
+    "-pmodem   : 通信回線を指定します（既定値は環境変数 QXLINE，なければ modem）",
+    "\t\tmodem, /dev/ttyS0, tcp:host:port, telnet:host[:port], exec:command",
+};
+
+constexpr std::string_view kInvalidOption = "'%s': 無効なオプションがあります. QX/h for help\n";
+constexpr std::string_view kDirTooLong = "ホームディレクトリ名が長すぎます（63 文字まで）";
+constexpr std::string_view kNameTooLong = "電話帳ファイル名が長すぎます（15 文字まで）";
+
+bool is_separator(uint8_t b) { return b == ':' || b == '\\' || b == '/'; }
+
+// Whether the last character (a double-byte one counting as one) is a separator.
+bool ends_in_separator(std::string_view s) {
+  bool last_sep = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (sjis_lead(b) && i + 1 < s.size()) {
+      ++i;
+      last_sep = false;
+    } else {
+      last_sep = is_separator(b);
+    }
+  }
+  return last_sep;
+}
+
+// At most n bytes of s, never half of a double-byte character.
+std::string_view cut_sjis(std::string_view s, size_t n) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t len = (sjis_lead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+    if (i + len > n) break;
+    i += len;
+  }
+  return s.substr(0, i);
+}
+
+// The decimal number at the start of s (a sign allowed), 0 when none; wraps as 32 bits.
+int32_t leading_number(std::string_view s) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  uint32_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + static_cast<uint32_t>(s[i] - '0');
+  return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
+std::string replace_percent_s(std::string_view format, std::string_view value) {
+  std::string out(format);
+  const size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, value);
+  return out;
+}
+
+}  // namespace
+
+std::string Startup::help_text() {
+  std::string out;
+  for (std::string_view line : kHelpLines) out += sjis(line) + "\n";
+  return out;
+}
+
+void Startup::print_plain(std::string_view sjis_text) { p_.m.host().print_plain(sjis_text); }
+
+void Startup::end_program(int code) { p_.state.exit_code = code; }
+
+void Startup::refuse(std::string_view utf8_message, std::string_view what) {
+  print_plain("'" + std::string(what) + "': " + sjis(utf8_message) + "\n");
+  end_program(1);
+}
+
+int Startup::parse_command_line(std::vector<std::string>& args) {
+  int n = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string arg = args[i];
+    if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+      apply_option(arg, n, args);
+      if (p_.state.exit_code >= 0) break;
+    } else {
+      args[static_cast<size_t>(n++)] = arg;
+    }
+  }
+  return n;
+}
+
+void Startup::apply_option(std::string_view arg, int nplain, const std::vector<std::string>& args) {
+  std::string_view text = arg.substr(1);
+  ProgramState& st = p_.state;
+  while (!text.empty()) {
+    const auto b = static_cast<uint8_t>(text[0]);
+    const char letter = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : static_cast<char>(b);
+    const std::string_view rest = text.substr(1);
+    switch (letter) {
+      case 'n':  // the only option after which the next letter is read
+        p_.settings.nostop = 1;
+        text = rest;
+        continue;
+      case 'b':
+        scroll_option(rest);
+        return;
+      case 'e':
+        set_home_dir(rest);
+        return;
+      case 'd':
+        phone_book_name_option(rest);
+        return;
+      case 's':
+        p_.startup_hooks.apply_speed_string(rest);
+        return;
+      case 'a':
+        p_.settings.nostop = 1;
+        st.autopilot_minutes = static_cast<int16_t>(leading_number(rest));
+        return;
+      case 't': {
+        p_.con.con_clear_window();
+        const std::vector<std::string> ids(args.begin(), args.begin() + nplain);
+        if (p_.startup_hooks.lookup_bbs_ids(ids, LookupMode::CheckAndReport) != 0) {
+          end_program(1);
+          return;
+        }
+        sleep_until(rest);
+        return;
+      }
+      case 'l':
+        st.startup_entry = static_cast<int8_t>(leading_number(rest));
+        return;
+      case 'p':
+        st.line_spec = rest.empty() ? std::string("modem") : std::string(rest);
+        return;
+      case 'h':
+      case '?':
+        print_plain(std::string(kBanner) + help_text());
+        end_program(0);
+        return;
+      case 'v':
+        print_plain(kBanner);
+        end_program(0);
+        return;
+      default:
+        print_plain(replace_percent_s(sjis(kInvalidOption), text));
+        p_.startup_hooks.rs_close();
+        end_program(0);
+        return;
+    }
+  }
+}
+
+void Startup::phone_book_name_option(std::string_view name) {
+  std::string_view cut = cut_sjis(name, ProgramState::kDosNameCut);
+  if (cut.find('.') != std::string_view::npos) {
+    p_.state.phone_book_name = std::string(cut);
+    return;
+  }
+  p_.state.phone_book_name = std::string(cut_sjis(cut, ProgramState::kDosNameCutNoDot)) + ".DAT";
+}
+
+void Startup::set_home_dir(std::string_view path) {
+  std::string dir(path);
+  std::string name;
+  bool names_file = false;
+  if (!dir.empty() && !ends_in_separator(dir)) {
+    DosFind found;
+    if (p_.m.files.find_first(dir, 0, found) == doserr::kOk) {
+      const PathParts parts = dos_split_path(path);
+      dir.assign(parts.dir);
+      name.assign(parts.name);
+      names_file = true;
+    } else {
+      dir += '\\';
+    }
+  }
+  // A longer path would be cut into another directory: refuse it instead.
+  if (dir.size() > ProgramState::kProgramDirMax) return refuse(kDirTooLong, path);
+  if (names_file && name.size() > ProgramState::kPhoneBookNameMax) return refuse(kNameTooLong, path);
+  p_.state.program_dir = dir;
+  if (names_file) p_.state.phone_book_name = name;
+  p_.startup_hooks.set_qxdir_variable(dir);
+}
+
+void Startup::scroll_option(std::string_view spec) {
+  ProgramState& st = p_.state;
+  if (st.scroll_option_taken) return;
+  std::string s(spec);
+  text_lower_sjis(s);
+  size_t i = 0;
+  if (i < s.size() && s[i] == 'g') st.scroll_kind = 0, ++i;
+  else if (i < s.size() && s[i] == 'm') st.scroll_kind = 2, ++i;
+  if (i < s.size() && s[i] == '+') p_.m.crt_graphics(true), ++i;
+  else if (i < s.size() && s[i] == '-') p_.m.crt_graphics(false), ++i;
+  if (i < s.size() && s[i] >= '0' && s[i] <= '9') st.scroll_size = leading_number(std::string_view(s).substr(i));
+  st.scroll_option_taken = true;
+}
+
+}  // namespace tw

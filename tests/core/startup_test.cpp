@@ -1,0 +1,328 @@
+#include "core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "core/banner.h"
+#include "platform/encoding.h"
+#include "support/program_rig.h"
+#include "support/temp_dir.h"
+
+namespace tw {
+namespace {
+
+// 2026-12-20 10:00:00 in Japan, the zone of a machine without TZ.
+constexpr int64_t kTenOClockMs = SimHost::kDefaultEpochMs;
+
+struct Rig : ProgramRig {
+  test::TempDir t;
+  Rig() {
+    m.files.set_root(t.path());
+    m.files.set_current_dir(t.path());
+  }
+};
+
+TEST(SleepUntil, TwentySecondsOfVirtualTimePassInTheIdlePoll) {
+  Rig r;
+  r.host.set_epoch_ms(kTenOClockMs + 40 * 1000);
+  const int64_t t0 = r.m.now_ms();
+  r.p.startup.sleep_until("10:01");
+  EXPECT_GE(r.m.now_ms() - t0, 20000);
+  EXPECT_LT(r.m.now_ms() - t0, 21000);
+  EXPECT_EQ(r.p.state.exit_code, -1);  // the program goes on
+  const std::string& out = r.host.plain;
+  EXPECT_EQ(out.rfind("\rZzz.. I'm sleeping (until 10:01). Now 10:00:40. Zzz...", 0), 0u);
+  EXPECT_NE(out.find("Now 10:00:59. Zzz..."), std::string::npos);
+  // One line a second, then the carriage return that ends the sleep.
+  size_t lines = 0;
+  for (size_t at = out.find("\rZzz.."); at != std::string::npos; at = out.find("\rZzz..", at + 1)) ++lines;
+  EXPECT_EQ(lines, 21u);  // 10:00:40 to 10:01:00
+  EXPECT_TRUE(out.ends_with("Now 10:01:00. Zzz...\r"));
+  EXPECT_TRUE(r.m.crt.cursor_shown);
+}
+
+TEST(SleepUntil, SeparatorsAndATimeAlreadyReached) {
+  const struct {
+    const char* text;
+    int64_t epoch_ms;
+    int64_t waited_s;
+  } cases[] = {
+      {"10/00", kTenOClockMs, 0},           // reached at the first look
+      {"10-01", kTenOClockMs + 59000, 1},
+      {"9:59", kTenOClockMs + 23 * 3600 * 1000 + 58 * 60 * 1000, 60},  // tomorrow's 09:59
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.host.set_epoch_ms(c.epoch_ms);
+    const int64_t t0 = r.m.now_ms();
+    r.p.startup.sleep_until(c.text);
+    EXPECT_EQ((r.m.now_ms() - t0 + 999) / 1000, c.waited_s) << c.text;
+  }
+}
+
+TEST(SleepUntil, AKeyEndsTheProgramAtOnceWithGoodBye) {
+  Rig r;
+  int rs_closes = 0;
+  r.p.startup_hooks.rs_close = [&] { ++rs_closes; };
+  r.host.type(" ", 5000);
+  r.p.startup.sleep_until("04:00");
+  EXPECT_EQ(r.m.now_ms(), 5000);
+  EXPECT_EQ(r.p.state.exit_code, 0);
+  const std::string& out = r.host.plain;
+  EXPECT_EQ(out.substr(out.rfind('\r')), "\rGood bye..\n");
+  EXPECT_NE(out.find("Now 10:00:04. Zzz..."), std::string::npos);
+  EXPECT_EQ(rs_closes, 1);
+  EXPECT_TRUE(r.m.crt.cursor_shown);
+}
+
+TEST(ScrollStart, DefaultsFillWhatTheOptionsLeftOpen) {
+  const struct {
+    std::vector<std::string> args;
+    ScrollStoreKind kind;
+    int32_t size;
+    int bank;
+  } cases[] = {
+      {{}, ScrollStoreKind::Persistent, 96, 1},
+      {{"-b"}, ScrollStoreKind::Persistent, 96, 1},
+      {{"-b0"}, ScrollStoreKind::Persistent, 0, 1},  // a given 0 stays 0
+      {{"-bg200"}, ScrollStoreKind::Persistent, 200, 0},
+      {{"-bm5000"}, ScrollStoreKind::Plain, 5000, 0},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    std::vector<std::pair<ScrollStoreKind, int32_t>> opened;
+    r.p.startup_hooks.scroll_open = [&](ScrollStoreKind k, int32_t s) { opened.emplace_back(k, s); };
+    std::vector<std::string> args{"tarnwick"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    r.p.startup.parse_command_line(args);
+    r.p.startup.scroll_start();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, c.kind);
+    EXPECT_EQ(opened[0].second, c.size);
+    EXPECT_EQ(r.m.pmem.selected_bank(), c.bank);
+    r.p.startup.gvram_bank_select(-1);
+    EXPECT_EQ(r.m.pmem.selected_bank(), 0);  // the bank selected at start-up
+  }
+}
+
+TEST(ScrollStart, PersistentMemoryLivesInTheHomeDirectory) {
+  Rig r;
+  r.t.dir("QX");
+  std::vector<std::string> args{"tarnwick", "-eA:\\qx"};
+  r.p.startup.parse_command_line(args);
+  r.p.startup.scroll_start();
+  auto g = r.m.pmem.gvram();
+  ASSERT_FALSE(g.empty());
+  g[0] = 'k';
+  r.m.pmem.flush();
+  EXPECT_TRUE(std::filesystem::exists(r.t / "QX/TARNWICK.GV1"));
+}
+
+TEST(LocateFkeyTables, DefinesThePhoneHookAndQuitKeysAndTakesTheLabelColour) {
+  Rig r;
+  r.m.vram.atr[0x0F96 / 2] = 0x45;  // row 25, column 76
+  r.p.startup.locate_fkey_tables();
+  EXPECT_EQ(r.m.keydefs.get(1), "\xFE" "Phone\xFF" "A");
+  EXPECT_EQ(r.m.keydefs.get(11), "\xFE" "Hook \xFF" "O");
+  EXPECT_EQ(r.m.keydefs.get(42), "\xFE" "Quit \xFF" "Q");
+  EXPECT_EQ(r.p.fkeys.fcolor(), 0x2245);
+  const auto quit = r.p.fkeys.label_of(42);
+  EXPECT_EQ(std::string(quit.begin(), quit.begin() + 5), "Quit ");
+  EXPECT_TRUE(r.host.plain.empty());  // no MS-DOS version message
+}
+
+TEST(BreakCheck, TakesTheFlagAndGivesItBack) {
+  Rig r;
+  r.m.dos_break_flag = 1;
+  r.p.startup.break_check(0);
+  EXPECT_EQ(r.m.dos_break_flag, 0);
+  r.p.startup.break_check(1);
+  EXPECT_EQ(r.m.dos_break_flag, 1);
+}
+
+TEST(UserScreen, KeptAtEntryAndGivenBackWithCursorAndAttribute) {
+  Rig r;
+  for (char c : std::string("C:\\>tarnwick")) r.m.int29(static_cast<uint8_t>(c));
+  r.m.work.display_attr = 0x81;
+  r.p.startup.user_screen_keep();
+  r.p.con.con_clear_window();
+  r.p.con.con_puts("something else");
+  r.p.con.con_put_attr_raw(0xE1);
+  r.p.startup.user_screen_give_back();
+  EXPECT_EQ(screen_row(r.m.vram, 0), "C:\\>tarnwick");
+  EXPECT_EQ(r.m.work.cursor_col, 12);
+  EXPECT_EQ(r.m.work.display_attr, 0x81);
+}
+
+// Records the calls of start-up into later modules, in order.
+struct EntryRig : Rig {
+  std::vector<std::string> calls;
+  int lookup_result = 0;
+  int menu_entry = -1;
+  int quit_when_done = 0;
+  std::string screen_in_loop;
+  EntryRig() {
+    StartupHooks& h = p.startup_hooks;
+    auto rec = [this](std::string s) { calls.push_back(std::move(s)); };
+    h.phone_book_read_at_startup = [rec] { rec("phone_book_read_at_startup"); };
+    h.dial_set_time_limit = [rec](int m) { rec("dial_set_time_limit " + std::to_string(m)); };
+    h.terminal_reset = [rec] { rec("terminal_reset"); };
+    h.fkey_keep_user = [rec](int r) { rec("fkey_keep_user " + std::to_string(r)); };
+    h.fkey_install_own = [rec] { rec("fkey_install_own"); };
+    h.fkey_ctrl_mode = [rec](int on) { rec("fkey_ctrl_mode " + std::to_string(on)); };
+    h.install_default_key_macros = [rec] { rec("install_default_key_macros"); };
+    h.clear_received_counts = [rec] { rec("clear_received_counts"); };
+    h.translation_identity = [rec] { rec("translation_identity"); };
+    h.kanji_reset = [rec] { rec("kanji_reset"); };
+    h.rs_setup = [rec] { rec("rs_setup"); };
+    h.scroll_open = [rec](ScrollStoreKind, int32_t) { rec("scroll_open"); };
+    h.resume_load = [rec] { rec("resume_load"); };
+    h.fkey_label_set = [rec](int s) { rec("fkey_label_set " + std::to_string(s)); };
+    h.fkey_draw_labels = [rec] { rec("fkey_draw_labels"); };
+    h.lookup_bbs_ids = [this, rec](const std::vector<std::string>& ids, LookupMode) {
+      rec("lookup_bbs_ids " + std::to_string(ids.size()));
+      return lookup_result;
+    };
+    h.dial = [rec](int e) {
+      rec("dial " + std::to_string(e));
+      return 0;
+    };
+    h.quit_when_done = [this] { return quit_when_done; };
+    h.phone_book_menu = [this, rec] {
+      rec("phone_book_menu");
+      return menu_entry;
+    };
+    h.terminal_loop = [this, rec] {
+      rec("terminal_loop");
+      screen_in_loop = screen_text(m.vram);
+      return 1;
+    };
+    h.command_menu = [this, rec](int shown) {
+      rec("command_menu " + std::to_string(shown));
+      p.state.quit_flag = 1;
+    };
+    h.resume_save = [rec] { rec("resume_save"); };
+    h.scroll_keep = [rec] { rec("scroll_keep"); };
+    h.rs_close = [rec] { rec("rs_close"); };
+  }
+};
+
+TEST(ProgramEntry, RunsStartUpMainLoopAndShutdownInTheirOrder) {
+  EntryRig r;
+  r.m.env.set("TZ", "GMT0");
+  EXPECT_EQ(r.p.main({"tarnwick", "-a10"}), 0);
+  const std::vector<std::string> want{
+      "dial_set_time_limit 10", "terminal_reset", "fkey_keep_user 0", "fkey_install_own", "fkey_ctrl_mode 1",
+      "install_default_key_macros", "clear_received_counts", "translation_identity", "kanji_reset", "rs_setup",
+      "phone_book_read_at_startup", "scroll_open", "resume_load", "fkey_label_set 1", "fkey_draw_labels",
+      "terminal_loop", "command_menu 1", "resume_save", "fkey_label_set 0", "fkey_keep_user 1", "fkey_ctrl_mode 0",
+      "scroll_keep", "rs_close"};
+  EXPECT_EQ(r.calls, want);
+  EXPECT_EQ(r.m.zone.name(), "GMT");
+  EXPECT_EQ(r.host.reclaimed, 1);  // the terminal taken for the screen
+  EXPECT_EQ(r.host.released, 1);   // and given back at the end
+  EXPECT_NE(r.screen_in_loop.find("Tarnwick version"), std::string::npos);
+  EXPECT_EQ(screen_text(r.m.vram), "");  // the user's (empty) screen is back
+}
+
+TEST(ProgramEntry, TheLineComesFromDashPElseFromQxline) {
+  const struct {
+    std::string qxline, option, shown;
+  } cases[] = {
+      {"nonsense", "", "unknown line \"nonsense\""},
+      {"nonsense", "-pexec:", "exec: expects a command"},
+  };
+  for (const auto& c : cases) {
+    EntryRig r;
+    r.m.env.set("QXLINE", c.qxline);
+    std::vector<std::string> args{"tarnwick"};
+    if (!c.option.empty()) args.push_back(c.option);
+    EXPECT_EQ(r.p.main(args), 0);
+    EXPECT_NE(r.screen_in_loop.find(c.shown), std::string::npos) << r.screen_in_loop;
+  }
+}
+
+TEST(ProgramEntry, StartUpDialFollowsTheEntryOrTheBbsIds) {
+  const struct {
+    std::vector<std::string> args;
+    int lookup, menu, quit_when_done;
+    std::vector<std::string> dial_calls;
+    bool loop_ran;
+  } cases[] = {
+      {{"-l2", "host1"}, 0, -1, 0, {"dial 2"}, true},
+      {{"host1", "host2"}, 0, -1, 1, {"lookup_bbs_ids 2", "dial -1"}, false},  // -a run done: quit
+      {{"host1"}, 0, -1, 0, {"lookup_bbs_ids 1", "dial -1"}, true},
+      {{"host1"}, 1, 4, 0, {"lookup_bbs_ids 1", "phone_book_menu", "dial 4"}, true},
+      {{"host1"}, 1, -1, 0, {"lookup_bbs_ids 1", "phone_book_menu"}, true},
+      {{"host1"}, 2, -1, 0, {"lookup_bbs_ids 1"}, true},
+      {{}, 0, -1, 0, {}, true},
+  };
+  for (const auto& c : cases) {
+    EntryRig r;
+    r.lookup_result = c.lookup;
+    r.menu_entry = c.menu;
+    r.quit_when_done = c.quit_when_done;
+    std::vector<std::string> args{"tarnwick"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(r.p.main(args), 0);
+    std::vector<std::string> dialing;
+    bool loop_ran = false;
+    for (const auto& call : r.calls) {
+      if (call.rfind("lookup", 0) == 0 || call.rfind("dial ", 0) == 0 || call == "phone_book_menu")
+        dialing.push_back(call);
+      loop_ran |= call == "terminal_loop";
+    }
+    EXPECT_EQ(dialing, c.dial_calls) << args.size();
+    EXPECT_EQ(loop_ran, c.loop_ran) << args.size();
+    EXPECT_EQ(r.p.state.bbs_ids.size(), c.args.size() - (c.args.empty() || c.args[0][0] != '-' ? 0 : 1));
+  }
+}
+
+TEST(ProgramEntry, MainLoopQuitsOnEscapeQAndOnCtrlF1) {
+  for (bool ctrl_f1 : {false, true}) {
+    Rig r;
+    for (char c : std::string("A>")) r.m.int29(static_cast<uint8_t>(c));
+    r.m.dos_break_flag = 1;
+    r.m.work.fkey_line = 1;
+    const auto user_f1 = r.m.keydefs.get(1);
+    if (ctrl_f1) {
+      KeyEvent ev;
+      ev.scan = scan::kF1;
+      ev.shift = shiftbit::kCtrl;
+      r.host.key_at(2000, ev);
+    } else {
+      r.host.type("x\x1Bq", 2000);  // a key for the line, then the menu and its Q
+    }
+    EXPECT_EQ(r.p.main({"tarnwick"}), 0) << ctrl_f1;
+    EXPECT_GE(r.m.now_ms(), 2000);
+    EXPECT_EQ(r.m.dos_break_flag, 1);
+    EXPECT_EQ(r.m.work.fkey_line, 1);
+    EXPECT_EQ(r.m.keydefs.get(1), user_f1);  // the user's definitions are back
+    EXPECT_EQ(r.m.work.ctrl_fkey_mode, 0);
+    EXPECT_EQ(screen_row(r.m.vram, 0), "A>");
+    EXPECT_EQ(r.p.settings.lines, 25);
+  }
+}
+
+TEST(Shutdown, GivesBackRowsLabelLineAndGraphicsBank) {
+  Rig r;
+  r.m.work.fkey_line = 1;
+  r.m.crt_set_mode(1);  // MS-DOS was in 20-row mode
+  r.p.startup.startup_init();
+  EXPECT_EQ(r.p.state.startup_rows, 20);
+  EXPECT_EQ(r.m.work.fkey_line, 0);
+  r.p.startup.scroll_start();
+  EXPECT_EQ(r.m.pmem.selected_bank(), 1);
+  r.p.settings.lines = 25;
+  r.p.con.con_apply_lines();
+  r.p.con.con_set_cursor_form(0);
+  r.p.startup.shutdown();
+  EXPECT_EQ(r.p.settings.lines, 20);
+  EXPECT_EQ(r.p.con.con_sense_lines(), 20);
+  EXPECT_EQ(r.m.work.fkey_line, 1);
+  EXPECT_EQ(r.p.con.con_window_bottom(), 19);
+  EXPECT_TRUE(r.m.crt.cursor_shown);
+  EXPECT_EQ(r.m.pmem.selected_bank(), 0);
+}
+
+}  // namespace
+}  // namespace tw
