@@ -1,8 +1,8 @@
-// The calls that start-up, the main loop and shutdown make into modules that
-// are not part of the program yet, each named as the operation it stands for.
-// Every member starts as its interim form (nothing, or the least that keeps
-// the caller honest) and is replaced by the real call when its module lands;
-// tests may put their own in place to watch the order of start-up.
+// The calls that start-up, the main loop and shutdown make into other
+// modules, each named as the operation it stands for. A member is joined to
+// its module where that exists; until then it is an interim form (nothing, or
+// the least that keeps the caller honest), replaced when the module lands.
+// Tests may put their own in place to watch the order of start-up.
 #pragma once
 #include <cstdint>
 #include <functional>
