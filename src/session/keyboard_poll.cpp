@@ -14,6 +14,10 @@ constexpr uint8_t kSpaceMask = 0x10;
 constexpr int kKeypadGroup = 8;
 }  // namespace
 
+KeyboardPoll::KeyboardPoll(Program& p) : p_(p) {
+  hooks.log_toggle = [&p] { hook_log_toggle(p); };  // the menu's L does the same
+}
+
 bool KeyboardPoll::is_hot(int key) const {
   if (key == kLogKey || key == kRollUp || key == kRollDown) return true;
   return hooks.viewer_is_open && hooks.viewer_is_open();

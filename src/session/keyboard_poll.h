@@ -25,7 +25,7 @@ class KeyboardPoll {
   static constexpr uint8_t kRollDown = 0x7F;     // opens the viewer
   static constexpr int kKeypadKeys = 17;          // scan codes 40h-50h
 
-  explicit KeyboardPoll(Program& p) : p_(p) {}
+  explicit KeyboardPoll(Program& p);
   KeyboardPoll(const KeyboardPoll&) = delete;
   KeyboardPoll& operator=(const KeyboardPoll&) = delete;
 

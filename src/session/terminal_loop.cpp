@@ -44,6 +44,13 @@ constexpr std::string_view kPf2 = "\x1BOQ";
 
 }  // namespace
 
+Terminal::Terminal(Program& p) : p_(p) {
+  // The menu's stand-ins for key macros and background redialing, until
+  // those modules join.
+  hooks.run_macro = [&p](int key) { return hook_run_macro(p, key); };
+  hooks.background_active = [&p] { return hook_bg_redial_active(p); };
+}
+
 int Terminal::turn_limit() const { return std::max(1, p_.settings.speed / kBitsPerTurnByte); }
 
 int Terminal::terminal_loop() {

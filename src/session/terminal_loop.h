@@ -36,7 +36,7 @@ class Terminal {
   static constexpr int kOpenMenu = 1;
   static constexpr int kTypedAhead = 0;
 
-  explicit Terminal(Program& p) : p_(p) {}
+  explicit Terminal(Program& p);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
