@@ -55,7 +55,7 @@ void hook_batch_error_report(Program& p, std::string_view message) {
   char line[64];
   std::snprintf(line, sizeof line, ":%d]\n", p.pending.current_line + 1);
   p.con.con_puts("  " + std::string(message) + " [" + p.pending.batch_name + line);
-  if (p.settings.audible) p.con.con_puts("\a");
+  p.ui.ui_bell();
   p.pending.batch_abort = true;
 }
 

@@ -46,6 +46,7 @@ struct MenuRig : ProgramRig {
 struct LineMenuRig : MenuRig {
   SimLine& line = attach_sim_line(m);
   explicit LineMenuRig(bool carrier) {
+    m.work.fkey_line = 0;  // the bottom row is the program's, as with sw1 ON
     line.set_carrier(carrier);
     p.serial.rs_setup();
     p.settings.novice = 0;
@@ -137,6 +138,7 @@ TEST(CommandMenu, WhichKeysLeaveTheWindowOpen) {
       {"L", true},       {"\xFE", true},   {"M", true},     {"On", true},  // hang up? no
       {"?", true},       {"@", true},      {"\x08", true},  {"\xFF", true},
       {"X", true},       {"R", true},      {"Z", true},
+      {"C\x1B", true},   {"T\x1B", true},  {"T\r", true},  // prompts given up or left empty
       {"Oy", false},     {"Q", false},     {"\x11", false}, {"+", false},
       {"0", false},      {"1\x1B", false},  // line mode ended by ESC
       {"\x1B", false},
@@ -335,6 +337,70 @@ TEST(BatchList, WithoutTheDefaultBatchFileOnlyTheMessage) {
   r.p.menu.batch_list();
   EXPECT_EQ(screen_row(r.m.vram, 0), utf8(sjis("バッチファイル[QX.BCH]が見つかりません")));
   EXPECT_EQ(r.p.con.con_peek_stuffed(), 0);
+  r.p.menu.menu_window(0);
+}
+
+TEST(CommandMenu, AtSendsTheRestOfAMacroToTheLineWithoutTheWindow) {
+  LineMenuRig r(true);
+  const auto text = r.text();
+  r.p.con.con_stuff_keys("@ATDT123\r");
+  r.p.menu.command_menu(0);
+  r.m.delay_ms(100);
+  EXPECT_EQ(r.line.sent(), "ATDT123\r");
+  EXPECT_EQ(r.p.con.con_peek_stuffed(), 0);
+  EXPECT_EQ(r.text(), text);
+  // Typed at the shown menu, the key sends nothing.
+  r.host.type("@\x1B");
+  r.p.menu.command_menu(1);
+  r.m.delay_ms(100);
+  EXPECT_EQ(r.line.sent(), "ATDT123\r");
+}
+
+TEST(CommandMenu, OneWithShiftSendsAnEditedLineWithoutLineEnd) {
+  LineMenuRig r(true);
+  KeyEvent one;  // the menu's 1 with SHIFT held (as SHIFT+INS gives it)
+  one.scan = scan::kDigit1;
+  one.shift = shiftbit::kShift;
+  one.bytes = "1";
+  r.host.key(one);
+  r.host.type("hello\r", 1000);
+  r.p.menu.command_menu(1);
+  r.m.delay_ms(100);
+  EXPECT_EQ(r.line.sent(), "hello") << screen_text(r.m.vram);
+}
+
+TEST(CommandMenu, LineModeSendsEachLineWithTheLineEndUntilEsc) {
+  LineMenuRig r(true);
+  r.p.set_commands.set("txterm=crlf", 1);
+  // Keys come after the line has been sent: a send polls the keyboard.
+  r.host.type("1");
+  r.host.type("one\r", 1000);
+  r.host.type("two\r", 2000);
+  r.host.type("\x1B", 3000);
+  r.p.menu.command_menu(1);
+  r.m.delay_ms(100);
+  EXPECT_EQ(r.line.sent(), "one\r\ntwo\r\n");
+  EXPECT_FALSE(r.p.menu.window_shown());
+}
+
+TEST(BatchList, OffersTheLabelsAndTypesTheChosenNameAhead) {
+  MenuRig r;
+  test::TempDir dir;
+  dir.file("QX.BCH", "#logon\r\nsendln x\r\n# note\n#2nd(x)\n#zmodem,x\n;#no\n#\n");
+  r.m.files.set_root(dir.path());
+  r.m.files.set_current_dir(dir.path());
+  r.p.menu.menu_window(1);
+  r.host.type("\x18\r");  // down to the second label, Return
+  r.p.menu.batch_list();
+  std::string typed;
+  while (r.p.con.con_peek_stuffed() != 0) typed += static_cast<char>(r.p.con.con_read_command_key());
+  EXPECT_EQ(typed, "2nd");
+  EXPECT_EQ(r.p.picks.size(), 0u);  // the list is freed
+  // The new line after the list scrolled the heading out.
+  EXPECT_EQ(screen_row(r.m.vram, 0), " logon");
+  EXPECT_EQ(screen_row(r.m.vram, 1), " 2nd(x)");
+  EXPECT_EQ(screen_row(r.m.vram, 2), " zmodem,x");
+  EXPECT_EQ(screen_row(r.m.vram, 3), "");
   r.p.menu.menu_window(0);
 }
 
