@@ -71,7 +71,7 @@ uint16_t Pump::control(uint8_t x) {
     case kBel:
       if (s.echo) {
         if (s.audible || s.visible) {
-          if (hooks.ui_bell) hooks.ui_bell();
+          p_.ui.ui_bell();
         } else {
           p_.con.con_fast_putc(kBel);
         }

@@ -16,8 +16,6 @@ class Program;
 
 // Calls into modules that are not in the tree yet. An empty hook is skipped.
 struct PumpHooks {
-  // Messages: the alert.
-  std::function<void()> ui_bell;
   // Scroll-back store, session log, access record, auto start.
   std::function<void(uint8_t)> scroll_put;
   std::function<bool()> log_open;

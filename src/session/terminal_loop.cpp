@@ -57,7 +57,7 @@ int Terminal::terminal_loop() {
   const int limit = turn_limit();
   for (;;) {
     p_.m.work.fkey_line = p_.settings.sw1 ? 0 : 1;
-    fkey_label_follow();
+    p_.fkeys.fkey_label_follow();
     bool busy = false;
     if (hooks.background_active && hooks.background_active()) {
       if (p_.settings.bgauto && p_.serial.rs_carrier()) {
@@ -171,35 +171,6 @@ int Terminal::on_special(bool shift) {
   const char command = static_cast<char>(code);
   p_.con.con_stuff_keys(std::string_view(&command, 1));
   return kTypedAhead;
-}
-
-void Terminal::fkey_label_follow() {
-  const uint8_t state = p_.m.bios.shift;
-  if (state & shiftbit::kCtrl) {
-    if (ctrl_shown_) return;
-    ctrl_shown_ = true;
-    shift_shown_ = false;
-  } else if (state & shiftbit::kShift) {
-    if (shift_shown_) return;
-    shift_shown_ = true;
-    ctrl_shown_ = false;
-  } else {
-    if (!shift_shown_ && !ctrl_shown_) return;
-    shift_shown_ = ctrl_shown_ = false;
-  }
-  redraw_labels();
-}
-
-void Terminal::redraw_labels() {
-  if (!p_.settings.sw1 || !hooks.label_table_exists || !hooks.label_table_exists(kLabelsPlain))
-    return;
-  int set = kLabelsPlain;
-  if (ctrl_shown_ && hooks.label_table_exists(kLabelsCtrl)) {
-    set = kLabelsCtrl;
-  } else if (shift_shown_) {
-    set = kLabelsShift;
-  }
-  if (hooks.fkey_show_set) hooks.fkey_show_set(set);
 }
 
 void Terminal::terminal_reset() {

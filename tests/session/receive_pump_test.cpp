@@ -175,27 +175,26 @@ TEST(ReceivePump, LogIsReopenedWhenItsLineCountHasTheLowNineBitsSet) {
   EXPECT_EQ(reopened_at, (std::vector<uint16_t>{511, 1023}));
 }
 
-TEST(ReceivePump, BellRingsOrIsShownAsTheSwitchesSay) {
+TEST(ReceivePump, BellGoesThroughTheAlertOrToTheConsole) {
   const struct {
     uint16_t echo, audible, visible;
-    int bells;   // through the alert
-    int beeps;   // the console's own BEL
+    int beeps;
+    int64_t flash_ms;  // the visible alert flashes the page
   } cases[] = {
       {1, 1, 0, 1, 0},
-      {1, 0, 1, 1, 0},
-      {1, 0, 0, 0, 1},
-      {0, 1, 0, 0, 0},
+      {1, 0, 1, 0, Messages::kFlashMs},
+      {1, 0, 0, 1, 0},  // neither: BEL to the console, which rings itself
+      {0, 1, 1, 0, 0},
   };
   for (const auto& c : cases) {
     SessionRig r;
-    int bells = 0;
-    r.p.pump.hooks.ui_bell = [&] { ++bells; };
     r.p.settings.echo = c.echo;
     r.p.settings.audible = c.audible;
     r.p.settings.visible = c.visible;
+    const int64_t t0 = r.m.now_ms();
     EXPECT_EQ(r.p.pump.pump_byte(0x07), 0x07);
-    EXPECT_EQ(bells, c.bells);
-    EXPECT_EQ(r.host.beeps, c.beeps);
+    EXPECT_EQ(r.host.beeps, c.beeps) << c.echo << c.audible << c.visible;
+    EXPECT_EQ(r.m.now_ms() - t0, c.flash_ms) << c.echo << c.audible << c.visible;
   }
 }
 

@@ -334,6 +334,19 @@ TEST(TerminalLoop, DosFunctionKeyLineFollowsSw1) {
   }
 }
 
+TEST(TerminalLoop, LabelLineFollowsAHeldShiftKey) {
+  TerminalRig r;
+  r.m.keyboard.set_reports_releases(true);
+  r.p.fkeys.set_label_set(FkeyLabels::kSetPlain);
+  KeyEvent shift;
+  shift.scan = scan::kShift;
+  shift.shift = shiftbit::kShift;
+  r.host.key(shift);
+  r.esc_at(100);
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+  EXPECT_EQ(r.p.fkeys.label_set(), FkeyLabels::kSetShift);
+}
+
 TEST(TerminalReset, MarginsModesWindowAndScreen) {
   TerminalRig r;
   r.p.vt.top_margin = 5;
