@@ -25,10 +25,12 @@ namespace tw {
 
 namespace {
 
-// Upper bound of one blocking wait: every wait wakes at least this often. A
-// wait for a key alone has every deadline it needs from the machine, so it
-// sleeps longer and an idle program costs next to nothing.
-constexpr int64_t kMaxBlockMs = 10;
+// Upper bound of one blocking wait: every wait wakes at least this often.
+// Waits pass every deadline they have (time-outs go through wake_at and
+// delay_ms, ticks and line timers through the machine), so the bound is only
+// a safety net; it is long enough that an idle terminal costs next to
+// nothing. A wait for a key alone sleeps longer still.
+constexpr int64_t kMaxBlockMs = 100;
 constexpr int64_t kMaxKeyBlockMs = 1000;
 constexpr size_t kReadChunk = 4096;
 constexpr int kMinCols = TextVram::kCols;
