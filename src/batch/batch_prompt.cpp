@@ -6,7 +6,7 @@
 namespace tw {
 
 void batch_prompt(Program& p) {
-  p.pending.current_line = -1;
+  p.batch.current_line = -1;
   for (;;) {
     // Lines that a key macro types count as coming from a batch.
     const int from_batch = p.con.con_peek_stuffed() != 0 ? 1 : 0;

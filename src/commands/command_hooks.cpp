@@ -4,6 +4,7 @@
 
 #include "commands/argument_tools.h"
 #include "commands/settings.h"
+#include "commands/variable_commands.h"
 #include "core/program.h"
 #include "platform/charset.h"
 
@@ -30,34 +31,23 @@ void hook_access_set_names(Program& p, std::string_view record, std::string_view
   if (!fee.empty()) p.settings.feename = std::string(fee.substr(0, Settings::kFileNameLen));
 }
 
-void hook_batch_set_default_file(Program& p, std::string_view name) {
-  p.settings.bchf = name.empty() ? std::string("QX.BCH") : std::string(name.substr(0, 79));
-}
+void hook_batch_set_default_file(Program& p, std::string_view name) { p.batch.batch_path("", name); }
 
 std::string hook_program_dir(Program& p) { return p.state.program_dir; }
 
-std::string hook_default_batch_path(Program& p) {
-  std::string path = hook_program_dir(p) + p.settings.bchf;
-  if (p.settings.bchf.find('.') == std::string::npos) path += ".BCH";
-  return path;
-}
+std::string hook_default_batch_path(Program& p) { return p.batch.batch_path(""); }
 
 int32_t hook_call_seconds(Program&) { return 0; }
 
 void hook_help_show(Program& p, char topic) { p.help.help_show(topic); }
 
-void hook_user_variable_assign(Program&, std::string_view) {}
-
-bool hook_batch_running(Program& p) { return p.pending.batch_running; }
-bool& hook_batch_abort(Program& p) { return p.pending.batch_abort; }
-
-void hook_batch_error_report(Program& p, std::string_view message) {
-  char line[64];
-  std::snprintf(line, sizeof line, ":%d]\n", p.pending.current_line + 1);
-  p.con.con_puts("  " + std::string(message) + " [" + p.pending.batch_name + line);
-  p.ui.ui_bell();
-  p.pending.batch_abort = true;
+void hook_user_variable_assign(Program& p, std::string_view assignment) {
+  user_variable_assign(p, assignment, p.batch.current_line >= 0 ? 1 : 0);
 }
+
+bool hook_batch_running(Program& p) { return p.batch.batch_running; }
+bool& hook_batch_abort(Program& p) { return p.batch.batch_abort; }
+void hook_batch_error_report(Program& p, std::string_view message) { p.batch.batch_error_report(message); }
 
 }  // namespace tw
 
@@ -100,8 +90,9 @@ void hook_live_charge_display(Program&) {}
 bool hook_bg_redial_active(Program&) { return false; }
 
 void hook_auto_login(Program& p, const std::function<void()>&) { say_not_available(p, "auto login"); }
-void hook_call_batch(Program& p, std::string_view, const std::function<void()>&) {
-  say_not_available(p, "call");
+void hook_call_batch(Program& p, std::string_view name, const std::function<void()>& close_window) {
+  close_window();
+  p.batch.call_batch(name, true);
 }
 void hook_upload(Program& p, std::string_view) { say_not_available(p, "text upload"); }
 int hook_run_macro(Program&, int) { return 0; }
@@ -110,31 +101,6 @@ std::string hook_pick_list(Program& p, int n, std::string_view text) {
   return p.picks.pick_list(n, text);
 }
 
-std::string hook_clean_line(std::string_view line) {
-  size_t i = 0;
-  while (i < line.size() && is_field_blank(line[i])) ++i;
-  std::string out;
-  bool dq = false, sq = false;
-  for (; i < line.size(); ++i) {
-    const char c = line[i];
-    const auto b = static_cast<uint8_t>(c);
-    if (!dq && !sq && (c == ';' || c == '\n')) break;
-    if (charset::is_lead(b) && i + 1 < line.size()) {
-      out += c;
-      out += line[++i];
-      continue;
-    }
-    if (dq && c == '\\' && i + 1 < line.size()) {
-      out += c;
-      out += line[++i];
-      continue;
-    }
-    if (c == '"' && !sq) dq = !dq;
-    if (c == '\'' && !dq) sq = !sq;
-    out += c;
-  }
-  while (!out.empty() && is_field_blank(out.back())) out.pop_back();
-  return out;
-}
+std::string hook_clean_line(std::string_view line) { return BatchRunner::clean_line(line); }
 
 }  // namespace tw

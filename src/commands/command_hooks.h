@@ -17,10 +17,6 @@ class Program;
 // State that belongs to modules still to come, kept here until they own it.
 struct PendingState {
   int reliable_link = 0;      // current phone-book entry
-  bool batch_abort = false;   // batch runner
-  bool batch_running = false;
-  std::string batch_name = "#";
-  int current_line = -1;
 };
 
 // Says plainly that a command's module is not part of the program yet.

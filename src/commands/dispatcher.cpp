@@ -55,7 +55,7 @@ void cmd_help(Program& p, std::string&, int) { hook_help_show(p, 'B'); }
 
 void cmd_rb(Program& p, std::string& args, int from_batch) {
   // Typed at the prompt rb does nothing; from a batch it calls the batch named rb.
-  if (from_batch) command_not_available(p, args, from_batch);
+  if (from_batch) p.batch.call_batch("rb " + args, true);
 }
 
 void cmd_abort(Program& p, std::string&, int) { hook_batch_abort(p) = true; }

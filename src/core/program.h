@@ -1,8 +1,10 @@
 // The program: owns every subsystem and the reference to the machine it
 // runs on. Subsystems reach each other through it.
 #pragma once
+#include "batch/batch_runner.h"
 #include "commands/command_hooks.h"
 #include "commands/dispatcher.h"
+#include "commands/line_waits.h"
 #include "commands/set_commands.h"
 #include "commands/settings.h"
 #include "console/console.h"
@@ -63,6 +65,8 @@ class Program {
   KeyboardPoll kbd{*this};
   Sender sender{*this};  // after kanji: it joins the encoder to the line
   Terminal term{*this};
+  BatchRunner batch{*this};
+  LineWaits waits{*this};
   ProgramState state;
   StartupHooks startup_hooks{*this};
   Startup startup{*this};

@@ -13,8 +13,8 @@ Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.setting
   hooks.carrier_rose = [] {};
   hooks.carrier_fell = [] {};
   hooks.kbd_poll = [this] { return p_.kbd.kbd_poll(); };
-  hooks.batch_abort = [this] { return p_.pending.batch_abort; };
-  hooks.set_batch_abort = [this] { p_.pending.batch_abort = true; };
+  hooks.batch_abort = [this] { return p_.batch.batch_abort; };
+  hooks.set_batch_abort = [this] { p_.batch.batch_abort = true; };
   hooks.line_message = [](const std::string&) {};
 }
 

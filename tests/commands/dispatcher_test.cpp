@@ -66,7 +66,7 @@ TEST(Dispatcher, BatchOnlyCommandsAreIgnoredAtThePrompt) {
   for (const char* line : {"abort", "local x=1", "macro A", "call logon", "callq logon x"}) {
     ProgramRig r;
     EXPECT_EQ(r.p.dispatcher.dispatch(line, 0), 0) << line;
-    EXPECT_FALSE(r.p.pending.batch_abort) << line;
+    EXPECT_FALSE(r.p.batch.batch_abort) << line;
     EXPECT_EQ(screen_text(r.m.vram), "") << line;
   }
 }
@@ -74,7 +74,7 @@ TEST(Dispatcher, BatchOnlyCommandsAreIgnoredAtThePrompt) {
 TEST(Dispatcher, AbortInABatchStopsItAfterTheLine) {
   ProgramRig r;
   EXPECT_EQ(r.p.dispatcher.dispatch("abort", 1), 1);
-  EXPECT_TRUE(r.p.pending.batch_abort);
+  EXPECT_TRUE(r.p.batch.batch_abort);
 }
 
 TEST(Dispatcher, RbAtThePromptDoesNothing) {
@@ -86,7 +86,7 @@ TEST(Dispatcher, RbAtThePromptDoesNothing) {
 TEST(Dispatcher, UnknownCommandFromABatchStopsItWithoutTheAbortFlag) {
   ProgramRig r;
   EXPECT_EQ(r.p.dispatcher.dispatch("FROB it", 1), 1);
-  EXPECT_FALSE(r.p.pending.batch_abort);
+  EXPECT_FALSE(r.p.batch.batch_abort);
   EXPECT_EQ(screen_text(r.m.vram), "Unkown command : frob");
 }
 
@@ -98,11 +98,11 @@ TEST(Dispatcher, UnknownCommandAtThePromptPointsToTheHelp) {
 
 TEST(Dispatcher, CommandsOfModulesStillToComeSaySoAndStopABatch) {
   ProgramRig r;
-  EXPECT_EQ(r.p.dispatcher.dispatch("sendln hello", 0), 0);
-  EXPECT_EQ(screen_text(r.m.vram), "sendln: not available yet");
+  EXPECT_EQ(r.p.dispatcher.dispatch("lputs hello", 0), 0);
+  EXPECT_EQ(screen_text(r.m.vram), "lputs: not available yet");
   ProgramRig b;
-  EXPECT_EQ(b.p.dispatcher.dispatch("sendln hello", 1), 1);
-  EXPECT_TRUE(b.p.pending.batch_abort);
+  EXPECT_EQ(b.p.dispatcher.dispatch("lputs hello", 1), 1);
+  EXPECT_TRUE(b.p.batch.batch_abort);
 }
 
 TEST(Dispatcher, ArgumentTextIsCutTo255Bytes) {

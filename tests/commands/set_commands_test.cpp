@@ -200,12 +200,12 @@ TEST(SswCommand, NameWithoutValueShowsTheSwitchAtThePromptOnly) {
 
 TEST(SswCommand, UnknownNameInsideABatchReportsAndAborts) {
   SetRig r;
-  r.p.pending.batch_running = true;
-  r.p.pending.batch_name = "logon";
-  r.p.pending.current_line = 11;
+  r.p.batch.batch_running = true;
+  r.p.batch.batch_name = "logon";
+  r.p.batch.current_line = 11;
   r.p.set_commands.ssw("bogus=on", 1);
   EXPECT_EQ(r.screen(), "unknown variable : bogus  ERROR in [logon:12]");
-  EXPECT_TRUE(r.p.pending.batch_abort);
+  EXPECT_TRUE(r.p.batch.batch_abort);
 }
 
 TEST(XsetCommand, AssignsByPositionAndSkipsEmptyValues) {

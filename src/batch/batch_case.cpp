@@ -1,0 +1,160 @@
+#include "batch/batch_case.h"
+
+#include "batch/batch_hooks.h"
+#include "batch/batch_number.h"
+#include "batch/batch_runner.h"
+#include "batch/seconds_timer.h"
+#include "commands/argument_tools.h"
+#include "core/program.h"
+#include "platform/encoding.h"
+
+namespace tw {
+namespace {
+
+constexpr int kEsc = 0x1B;
+constexpr int kPrefix = 0xFF;
+
+bool is_end_word(const std::string& w) { return w == "end" || w == "endcase"; }
+
+}  // namespace
+
+void CaseConstruct::run(int& pos, std::string_view text) {
+  const int timeout = batch_number(text);
+  const int limit = std::min(b_.size(), BatchRunner::kLastPosition + 1);
+  int e = pos + 1;
+  while (e < limit && !is_end_word(first_word(b_.line(e)))) ++e;
+  if (e >= limit) {
+    r_.batch_error_report(sjis("case 文に end 行がありません"));
+    return;
+  }
+  const int s = pos + 1;
+  for (;;) {
+    const int k = r_.break_requested() ? kBreakEsc : wait_for_pattern(s, e, timeout);
+    if (k == kBreakEsc) {
+      bhook::clear_quit_when_done(p_);
+      r_.batch_error_report("User's break in CASE..END");
+      return;
+    }
+    if (k == kBreakAbort) {
+      r_.batch_error_report(sjis("回線切断"));
+      return;
+    }
+    if (k == e) {
+      pos = e;
+      return;
+    }
+    if (run_commands(k, e, pos) || r_.batch_abort) return;
+  }
+}
+
+bool CaseConstruct::run_commands(int k, int e, int& pos) {
+  for (int n = k; n < e; ++n) {
+    std::string command;
+    const std::string line(b_.line(n));
+    if (n == k) {
+      take_field(line, nullptr, &command, ":");
+    } else {
+      if (line.empty() || line[0] != ':') break;
+      size_t i = 1;
+      while (i < line.size() && is_field_blank(line[i])) ++i;
+      command = line.substr(i);
+    }
+    std::string_view rest;
+    const std::string word = first_word(command, &rest);
+    if (word == "exit" || word == "exitcase") {
+      pos = e;
+      return true;
+    }
+    if (word == "return") {
+      pos = BatchRunner::kLastPosition;
+      return true;
+    }
+    if (word == "goto" || word == "exitloop") {
+      pos = n;
+      if (word == "goto") {
+        r_.do_goto(b_, pos, rest);
+      } else {
+        r_.do_exitloop(b_, pos);
+      }
+      return true;
+    }
+    if (word == "shift") {
+      r_.shift_arguments(b_);
+    } else if (!command.empty()) {
+      r_.dispatch_line(b_, command);
+    }
+    if (r_.batch_abort) return true;
+  }
+  return false;
+}
+
+bool CaseConstruct::test(int n) {
+  const std::string line(b_.line(n));
+  if (line.empty() || line[0] == ':') return false;
+  std::string pattern, command;
+  take_field(line, &pattern, &command, ":");
+  if (!command.empty()) return buf_.find(pattern) != std::string::npos;
+  if (buf_.size() < pattern.size() || buf_.compare(buf_.size() - pattern.size(), pattern.size(), pattern) != 0)
+    return false;
+  // A prompt: the host has stopped after it.
+  p_.m.delay_ms(BatchRunner::kQuietMs);
+  return !p_.waits.byte_waiting();
+}
+
+bool CaseConstruct::test_all(int s, int e, int& found) {
+  for (int n = s; n < e; ++n) {
+    if (test(n)) {
+      found = n;
+      return true;
+    }
+  }
+  return false;
+}
+
+int CaseConstruct::wait_for_pattern(int s, int e, int timeout_s) {
+  buf_.clear();
+  int k = s;
+  auto next = [&] { k = k + 1 < e ? k + 1 : s; };
+  SecondsTimer timer(p_.m);
+  for (;;) {
+    if (r_.batch_abort) return kBreakAbort;
+    bool moved = false;
+    for (int taken = 0; taken < kBytesPerTurn; ++taken) {
+      const int byte = p_.waits.next_byte();
+      if (byte < 0) break;
+      moved = true;
+      const uint16_t shown = p_.pump.rx_line_byte(static_cast<uint8_t>(byte));
+      const size_t before = buf_.size();
+      LineWaits::append_shown(buf_, shown);
+      if (shown == '\n' || buf_.size() > BatchRunner::kCaseBufferMax) {
+        int found;
+        if (test_all(s, e, found)) return found;
+        buf_.erase(0, before);  // the character just shown starts the new text
+      } else {
+        next();
+        if (test(k)) return k;
+      }
+    }
+    if (!moved) {
+      next();
+      if (test(k)) return k;
+    }
+    if (timeout_s > 0 && timer.passed(timeout_s)) return e;
+    bhook::fkey_label_follow(p_);
+    const int key = bhook::kbd_poll(p_);
+    if (key == kEsc) return kBreakEsc;
+    if (key == kPrefix) {
+      p_.m.dos_key_nowait();
+    } else if (key >= 0) {
+      bhook::send_key(p_, static_cast<uint8_t>(key));
+    }
+    if (moved || key >= 0) {
+      p_.m.note_activity();
+      continue;
+    }
+    if (timeout_s > 0) timer.wake_for(timeout_s);
+    p_.m.idle();
+  }
+}
+
+}  // namespace tw

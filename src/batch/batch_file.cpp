@@ -1,0 +1,56 @@
+#include "batch/batch_file.h"
+
+#include "console/sjis_text.h"
+
+namespace tw {
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+// Characters that end a section name.
+constexpr std::string_view kNameEnds = " \t\n#,.;:(";
+
+}  // namespace
+
+bool read_text_line(std::FILE* f, TextLine& line) {
+  line.text.clear();
+  line.cut = false;
+  bool any = false;
+  bool nul_seen = false;
+  for (;;) {
+    int c = std::fgetc(f);
+    if (c == EOF || c == kCtrlZ) {
+      if (c == kCtrlZ) std::ungetc(c, f);  // Ctrl-Z stays the end for every later read
+      return any;
+    }
+    any = true;
+    if (c == '\r') {
+      const int next = std::fgetc(f);
+      if (next == '\n') {
+        c = '\n';
+      } else if (next != EOF) {
+        std::ungetc(next, f);
+      }
+    }
+    if (c == '\n') {
+      if (!nul_seen && !line.cut) line.text += '\n';
+      return true;
+    }
+    if (c == 0) nul_seen = true;
+    if (nul_seen || line.cut) continue;
+    if (line.text.size() == kBatchLineMax) {
+      line.cut = true;
+      continue;
+    }
+    line.text += static_cast<char>(c);
+  }
+}
+
+std::string section_header_name(std::string_view line) {
+  if (line.size() < 2 || line[0] != '#' || static_cast<unsigned char>(line[1]) < '0') return {};
+  std::string name(line.substr(1, line.find_first_of(kNameEnds, 1) - 1));
+  return text_lower_sjis(name);
+}
+
+bool ends_section(std::string_view line) { return !line.empty() && (line[0] == '\n' || line[0] == '#'); }
+
+}  // namespace tw

@@ -1,0 +1,32 @@
+// Reading batch files: one line at a time as MS-DOS text mode gives it (CR LF
+// becomes LF, Ctrl-Z ends the file) into a 256-byte line buffer, and the file
+// and section naming rules of batch calls.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+// Characters of one batch line; longer lines are cut.
+inline constexpr size_t kBatchLineMax = 255;
+
+struct TextLine {
+  std::string text;  // with its '\n' when the line had one
+  bool cut = false;  // the line was longer than kBatchLineMax (its rest is skipped)
+};
+
+// The next line of f; false at the end of the file. A NUL byte ends the
+// line's text as it ends a C string (the bytes after it up to the line end
+// are skipped).
+bool read_text_line(std::FILE* f, TextLine& line);
+
+// A section header ('#' then a character of at least '0'): its name, the
+// first word after the '#', lower-cased. Empty for any other line.
+std::string section_header_name(std::string_view line);
+
+// True when a line read by read_text_line ends a section: an empty line
+// (only its line end) or one beginning with '#'.
+bool ends_section(std::string_view line);
+
+}  // namespace tw
