@@ -76,7 +76,8 @@ StartupHooks::StartupHooks(Program& p) {
   kbd_poll = [&p] { return p.kbd.kbd_poll(); };
   terminal_loop = [&p] { return p.term.terminal_loop(); };
   command_menu = [&p](int shown) { p.menu.command_menu(shown); };
-  set_qxdir_variable = [&p](std::string_view dir) { hook_user_variable_assign(p, "QxDir=" + std::string(dir)); };
+  // Stored as it is: a directory name may hold the "," and "+" that join_pieces would take out.
+  set_qxdir_variable = [&p](std::string_view dir) { p.batch.vars.assign_variable("QxDir", dir); };
 }
 
 }  // namespace tw
