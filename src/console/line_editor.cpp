@@ -47,6 +47,7 @@ LineEditor::LineEditor(Program& p) : p_(p) {
   links.batch_status_row = [&p] { return hook_batch_running(p) && p.settings.verbose; };
   links.rx_waiting = [&p] { return p.serial.rs_available() != 0; };
   links.rx_take = [&p] { p.pump.rx_line_byte(static_cast<uint8_t>(p.serial.rs_get())); };
+  links.poll_key = [&p] { return p.kbd.kbd_poll(); };
 }
 
 std::string LineEditor::line_mode_ruler(int skanji, int rkanji) {
@@ -95,14 +96,9 @@ int LineEditor::line_mode_key() {
       show_cursor();
     }
     p_.m.work.fkey_line = 0;
-    int k;
-    if (links.poll_key) {
-      k = links.poll_key();
-    } else {
-      k = p_.m.dos_key_nowait();
-      if (k < 0) p_.m.idle();  // received data ends the wait as well as a key
-    }
+    const int k = links.poll_key ? links.poll_key() : p_.m.dos_key_nowait();
     if (k >= 0) return k;
+    p_.m.idle();  // received data ends the wait as well as a key
   }
 }
 

@@ -15,9 +15,9 @@ namespace tw {
 class Program;
 
 // What the editor asks of subsystems beyond the console. The constructor
-// fills in those that exist (the serial port and the receive entry); an
-// empty link does nothing or gives nothing. poll_key stays empty until
-// kbd_poll with its hot keys exists: line mode then reads MS-DOS's keys.
+// fills them in with the program's own (the serial port, the receive entry,
+// the keyboard poll); tests put their own. An empty link does nothing or
+// gives nothing.
 struct LineEditorLinks {
   std::function<bool()> rx_waiting;              // a received byte is waiting (rs_available)
   std::function<void()> rx_take;                 // rs_get one byte, hand it to rx_line_byte
