@@ -16,7 +16,7 @@ int Program::main(std::vector<std::string> args) {
   state.fep_type = fep.fepctl_start();
   startup.user_screen_keep();
   m.zone = TimeZone::from_tz(m.env.get("TZ"));
-  if (const auto line = m.env.get("QXLINE"); line && !line->empty()) state.line_spec = sjis(*line);
+  if (const auto line = m.env.get("QXLINE"); line && !line->empty()) state.line_name = sjis(*line);
   if (const auto home = m.env.get("QXHOME"); home && !home->empty()) {
     startup.set_home_dir(sjis(*home));
     if (state.exit_code >= 0) return state.exit_code;

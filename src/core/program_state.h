@@ -35,7 +35,7 @@ struct ProgramState {
   std::vector<std::string> bbs_ids;
 
   // The RS-232C line: -p, else QXLINE, else the built-in modem.
-  std::string line_spec = "modem";
+  std::string line_name = "modem";
 
   int startup_rows = 25;
   uint8_t dos_label_flag = 1;  // 0060:0111 as found at start-up

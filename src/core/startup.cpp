@@ -99,7 +99,7 @@ void Startup::attach_line() {
   if (!dynamic_cast<NullLine*>(&p_.m.serial.line())) return;
   const std::string& dir = p_.state.program_dir;
   const std::string problem =
-      p_.serial.attach_line(utf8(p_.state.line_spec), dir.empty() ? std::string() : p_.m.files.posix_path(dir));
+      p_.serial.attach_line(utf8(p_.state.line_name), dir.empty() ? std::string() : p_.m.files.posix_path(dir));
   if (!problem.empty()) p_.con.con_puts(sjis(problem) + "\n");
 }
 

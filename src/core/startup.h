@@ -25,7 +25,7 @@ class Startup {
   // before it at the front of args.
   void apply_option(std::string_view arg, int nplain, const std::vector<std::string>& args);
   void set_home_dir(std::string_view path);
-  void scroll_option(std::string_view spec);
+  void scroll_option(std::string_view choice);
 
   void user_screen_keep();
   void user_screen_give_back();

@@ -51,7 +51,7 @@ StartupHooks::StartupHooks(Program& p) {
   phone_book_menu = [] { return -1; };
 
   scroll_open = [](ScrollStoreKind, int32_t) {};
-  scroll_keep = [] {};
+  scroll_keep = [&p] { hook_scroll_keep(p); };
   resume_load = [] {};
   resume_save = [] {};
 

@@ -1,5 +1,5 @@
 // The command line: options, the home directory, the phone-book name and the
-// scroll-back specification.
+// scroll-back choice.
 #include <array>
 
 #include "console/sjis_text.h"
@@ -151,7 +151,7 @@ void Startup::apply_option(std::string_view arg, int nplain, const std::vector<s
         st.startup_entry = static_cast<int8_t>(leading_number(rest));
         return;
       case 'p':
-        st.line_spec = rest.empty() ? std::string("modem") : std::string(rest);
+        st.line_name = rest.empty() ? std::string("modem") : std::string(rest);
         return;
       case 'h':
       case '?':
@@ -203,10 +203,10 @@ void Startup::set_home_dir(std::string_view path) {
   p_.startup_hooks.set_qxdir_variable(dir);
 }
 
-void Startup::scroll_option(std::string_view spec) {
+void Startup::scroll_option(std::string_view choice) {
   ProgramState& st = p_.state;
   if (st.scroll_option_taken) return;
-  std::string s(spec);
+  std::string s(choice);
   text_lower_sjis(s);
   size_t i = 0;
   if (i < s.size() && s[i] == 'g') st.scroll_kind = 0, ++i;

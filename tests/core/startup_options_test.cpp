@@ -78,7 +78,7 @@ TEST(Options, EachOptionSetsWhatItNames) {
     EXPECT_EQ(r.p.state.scroll_size, c.want.size) << what;
     EXPECT_EQ(r.p.state.scroll_option_taken, c.want.taken) << what;
     EXPECT_EQ(r.p.state.startup_entry, c.want.entry) << what;
-    EXPECT_EQ(r.p.state.line_spec, c.want.line) << what;
+    EXPECT_EQ(r.p.state.line_name, c.want.line) << what;
     EXPECT_EQ(r.p.state.exit_code, -1) << what;
     EXPECT_TRUE(r.host.plain.empty()) << what;
   }
