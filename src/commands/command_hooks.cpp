@@ -5,6 +5,7 @@
 #include "commands/argument_tools.h"
 #include "commands/settings.h"
 #include "commands/variable_commands.h"
+#include "core/banner.h"
 #include "core/program.h"
 #include "platform/charset.h"
 
@@ -54,7 +55,10 @@ void hook_batch_error_report(Program& p, std::string_view message) { p.batch.bat
 namespace tw {
 
 int& hook_quit_flag(Program& p) { return p.state.quit_flag; }
-void hook_show_banner_and_system_info(Program& p) { p.con.con_puts("Tarnwick\n"); }
+void hook_show_banner(Program& p) { p.con.con_puts(kBanner); }
+void hook_show_system_info(Program& p, bool asked) {
+  if (asked) say_not_available(p, "system information");
+}
 void hook_shell_out(Program& p, int editor, bool) { say_not_available(p, editor ? "editor" : "MS-DOS"); }
 
 int hook_ui_yes_no(Program& p, std::string_view question) { return p.ui.ui_yes_no(question); }

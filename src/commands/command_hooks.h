@@ -57,10 +57,12 @@ bool hook_batch_running(Program& p);
 bool& hook_batch_abort(Program& p);
 void hook_batch_error_report(Program& p, std::string_view message);
 
-// Program control: the main loop's end flag, banner and system information,
-// shell-out (editor 1: the editor, else an MS-DOS command).
+// Program control: the main loop's end flag, the version banner, the system
+// information (asked: the user pressed I, so its absence is said), shell-out
+// (editor 1: the editor, else an MS-DOS command).
 int& hook_quit_flag(Program& p);
-void hook_show_banner_and_system_info(Program& p);
+void hook_show_banner(Program& p);
+void hook_show_system_info(Program& p, bool asked);
 void hook_shell_out(Program& p, int editor, bool swap_screens);
 
 // Messages and prompts. A prompt gives no text when the user gave up.

@@ -53,7 +53,8 @@ void CommandMenu::command_menu(int show) {
   if (show) {
     menu_window(1);
     if (first_menu_) {
-      hook_show_banner_and_system_info(p_);
+      hook_show_banner(p_);
+      hook_show_system_info(p_, false);
       first_menu_ = false;
     }
     if (p_.settings.novice) menu_help();
@@ -95,7 +96,10 @@ void CommandMenu::run_command(int key) {
     case 'D': hook_shell_out(p_, 0, shown_ || p_.settings.crtswap); return;
     case 'E': hook_shell_out(p_, 1, true); return;
     case 'H': hook_help_show(p_, shown_ ? 'M' : 'H'); return;
-    case 'I': hook_show_banner_and_system_info(p_); return;
+    case 'I':
+      hook_show_banner(p_);
+      hook_show_system_info(p_, true);
+      return;
     case 'L':
     case kLogHotKey: hook_log_toggle(p_); return;
     case 'M': hook_list_macros(p_); return;

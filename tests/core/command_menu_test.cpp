@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/banner.h"
 #include "platform/encoding.h"
 #include "platform/sim/sim_line.h"
 #include "support/program_rig.h"
@@ -107,7 +108,7 @@ TEST(MenuWindow, KeepsTheMenuScreenAndCursorBetweenShowings) {
   r.host.type("\x1B");
   r.p.menu.command_menu(1);
   const auto rows = r.window_rows();
-  EXPECT_EQ(rows[0], "Tarnwick");  // the banner of the first showing only
+  EXPECT_EQ(rows[0] + "\n", kBanner);  // the banner of the first showing only
   EXPECT_EQ(rows[1], "*Z");
   EXPECT_EQ(rows[2], "*");  // ESC is not echoed
   EXPECT_EQ(rows[3], "*");  // the second showing goes on where the first ended
