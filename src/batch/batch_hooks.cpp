@@ -15,7 +15,7 @@ void tee_command(Program& p, std::string_view arg) { p.serial.tee_command(arg); 
 
 int kbd_poll(Program& p) { return p.kbd.kbd_poll(); }
 int key_waiting(Program& p) { return p.m.bios_key_sense(); }
-void fkey_label_follow(Program& p) { p.term.fkey_label_follow(); }
+void fkey_label_follow(Program& p) { p.fkeys.fkey_label_follow(); }
 void send_string(Program& p, std::string_view s) { p.sender.send_string(s); }
 void send_key(Program& p, uint8_t k) { p.sender.send_key(k); }
 int wait_ms_receiving(Program& p, int ms) { return p.sender.wait_ms_receiving(ms); }

@@ -148,6 +148,18 @@ void FkeyLabels::fkey_install_own() {
 
 void FkeyLabels::fkey_ctrl_mode(int on) { p_.m.work.ctrl_fkey_mode = on ? 1 : 0; }
 
+void FkeyLabels::fkey_label_follow() {
+  const uint8_t shift = p_.m.bios.shift;
+  const bool ctrl = shift & shiftbit::kCtrl;
+  const bool sh = !ctrl && (shift & shiftbit::kShift);
+  if (ctrl == ctrl_shown_ && sh == shift_shown_) return;
+  ctrl_shown_ = ctrl;
+  shift_shown_ = sh;
+  if (!p_.settings.sw1 || tables_[0] == 0) return;
+  set_ = (ctrl && tables_[2] != 0) ? kSetCtrl : (sh ? kSetShift : kSetPlain);
+  fkey_draw_labels();
+}
+
 void FkeyLabels::set_fcolor(std::string_view arg) {
   const uint8_t first = arg.empty() ? 0 : static_cast<uint8_t>(arg[0]);
   uint16_t w = fcolor_;

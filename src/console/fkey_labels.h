@@ -41,13 +41,11 @@ class FkeyLabels {
   void fkey_draw_labels();
   void fkey_draw_label(int i);
 
+  // Shows the SHIFT or CTRL labels while that key is held; the terminal loop
+  // and the waiting loops call it every turn.
+  void fkey_label_follow();
+
   int label_set() const { return set_; }
-  // Shows a label set: the terminal loop follows SHIFT and CTRL with it.
-  void fkey_show_set(int set) {
-    set_ = set;
-    fkey_draw_labels();
-  }
-  bool table_exists(int set) const { return first_key(set) != 0; }
   void set_label_set(int set) { set_ = set; }
   // A running batch makes the label of f·2 blink.
   void set_batch_running(bool on) { batch_running_ = on; }
@@ -78,6 +76,8 @@ class FkeyLabels {
   std::array<int, 3> tables_{1, 11, 42};  // plain, SHIFT, CTRL
   int set_ = kSetNone;
   bool batch_running_ = false;
+  bool shift_shown_ = false;
+  bool ctrl_shown_ = false;
   uint16_t fcolor_ = kDefaultFcolor;
   KeyDefinitions::Block user_{};
 };

@@ -49,8 +49,6 @@ Terminal::Terminal(Program& p) : p_(p) {
   // those modules join.
   hooks.run_macro = [&p](int key) { return hook_run_macro(p, key); };
   hooks.background_active = [&p] { return hook_bg_redial_active(p); };
-  hooks.label_table_exists = [&p](int set) { return p.fkeys.table_exists(set); };
-  hooks.fkey_show_set = [&p](int set) { p.fkeys.fkey_show_set(set); };
 }
 
 int Terminal::turn_limit() const { return std::max(1, p_.settings.speed / kBitsPerTurnByte); }

@@ -85,7 +85,7 @@ TEST(UiFkeyLabels, ShiftAndCtrlSetsUseTheirColoursAndUnderlineGapsGetTheVertical
   EXPECT_EQ(r.attr(18, 25), 0x51);
 }
 
-TEST(UiFkeyLabels, TerminalLabelsFollowShiftAndCtrl) {
+TEST(UiFkeyLabels, LabelsFollowShiftAndCtrl) {
   UiRig r;
   r.m.keyboard.set_reports_releases(true);
   r.p.fkeys.fkey_draw_labels();
@@ -100,7 +100,7 @@ TEST(UiFkeyLabels, TerminalLabelsFollowShiftAndCtrl) {
   for (const auto& s : steps) {
     r.press(scan::kShift, s.shift);
     r.m.service();
-    r.p.term.fkey_label_follow();
+    r.p.fkeys.fkey_label_follow();
     EXPECT_EQ(r.p.fkeys.label_set(), s.set);
     if (s.first) {
       EXPECT_EQ(r.text_at(12, 25, 5), s.first);
@@ -110,18 +110,18 @@ TEST(UiFkeyLabels, TerminalLabelsFollowShiftAndCtrl) {
   }
 }
 
-TEST(UiFkeyLabels, TerminalLabelsWithoutACtrlTableStayOnTheOtherSets) {
+TEST(UiFkeyLabels, WithoutACtrlTableTheLabelsStayOnTheOtherSets) {
   UiRig r;
   r.m.keyboard.set_reports_releases(true);
   r.p.fkeys.set_tables(1, 11, 0);
   r.p.fkeys.fkey_draw_labels();
   r.press(scan::kShift, shiftbit::kShift);
   r.m.service();
-  r.p.term.fkey_label_follow();
+  r.p.fkeys.fkey_label_follow();
   EXPECT_EQ(r.p.fkeys.label_set(), FkeyLabels::kSetShift);
   r.press(scan::kShift, shiftbit::kShift | shiftbit::kCtrl);
   r.m.service();
-  r.p.term.fkey_label_follow();
+  r.p.fkeys.fkey_label_follow();
   EXPECT_EQ(r.p.fkeys.label_set(), FkeyLabels::kSetPlain);  // CTRL wins, and has no labels
   EXPECT_EQ(r.row(25), kPlainRow);
   r.p.fkeys.set_label_set(FkeyLabels::kSetCtrl);  // a missing table draws nothing
