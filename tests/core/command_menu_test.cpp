@@ -405,6 +405,23 @@ TEST(BatchList, OffersTheLabelsAndTypesTheChosenNameAhead) {
   r.p.menu.menu_window(0);
 }
 
+TEST(CommandMenu, CallChosenFromTheLabelListRunsThatBatch) {
+  MenuRig r;
+  test::TempDir dir;
+  dir.file("QX.BCH", "#logon\nset speed=1200\n#second\nset speed=300\n");
+  r.m.files.set_root(dir.path());
+  r.m.files.set_current_dir(dir.path());
+  r.p.settings.novice = 0;
+  r.p.settings.verbose = 0;  // no status-line frame around the batch
+  r.host.type("C\r");      // the Call prompt answered with an empty line: the list
+  r.host.type("\x18\r");  // the second label
+  r.host.type("\r");       // the Call prompt again, holding its name: called
+  r.p.menu.command_menu(1);
+  EXPECT_EQ(r.p.settings.speed, 300);
+  EXPECT_FALSE(r.p.menu.window_shown());  // a name closes the window
+  EXPECT_FALSE(r.m.keyboard.has_key());
+}
+
 TEST(BatchPrompt, TypedLinesGoToTheDispatcherUntilEsc) {
   MenuRig r;
   r.host.type("B");
