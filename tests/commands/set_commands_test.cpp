@@ -208,6 +208,22 @@ TEST(SswCommand, UnknownNameInsideABatchReportsAndAborts) {
   EXPECT_TRUE(r.p.batch.batch_abort);
 }
 
+TEST(SetCommand, WithUsrsetEveryAssignmentIsAlsoAUserVariable) {
+  SetRig r;
+  r.p.set_commands.ssw("usrset=on", 1);
+  r.set("speed=1200");
+  r.p.set_commands.ssw("Echo=off", 1);
+  const std::string* speed = r.p.batch.vars.lookup_variable("speed");
+  ASSERT_NE(speed, nullptr);
+  EXPECT_EQ(*speed, "1200");
+  const std::string* echo = r.p.batch.vars.lookup_variable("Echo");  // the name as typed
+  ASSERT_NE(echo, nullptr);
+  EXPECT_EQ(*echo, "OFF");
+  SetRig off;
+  off.set("speed=1200");
+  EXPECT_EQ(off.p.batch.vars.lookup_variable("speed"), nullptr);
+}
+
 TEST(XsetCommand, AssignsByPositionAndSkipsEmptyValues) {
   SetRig r;
   r.p.set_commands.xset("#,speed,rsmode,kin");
