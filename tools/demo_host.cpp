@@ -268,9 +268,12 @@ class Host {
       show_menu();
       out_.put("Command? ");
       const auto cmd = in_.line(true);
-      if (!cmd) return 0;
+      if (!cmd) break;
       const char c = cmd->empty() ? '?' : static_cast<char>(cmd->front() | 0x20);
-      if (c == 'g' || c == 'q') break;
+      if (c == 'g' || c == 'q') {
+        out_.line("Thank you for calling, " + name_ + ". Goodbye.");
+        break;
+      }
       if (c == '1' || c == 'b') bulletin();
       else if (c == '2' || c == 'v') vt100_screen();
       else if (c == '3' || c == 'l') listing();
@@ -278,7 +281,6 @@ class Host {
       else if (c == '5' || c == 'k') choose_code();
       else if (c != '?') out_.line("Unknown command: " + *cmd);
     }
-    out_.line("Thank you for calling, " + name_ + ". Goodbye.");
     hang_up();
     return 0;
   }
