@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Tarnwick as scripts/run starts it: the sample home and the demo host on
+# exec:. The banner and the login prompt reach the screen, a login gets the
+# menu, the JIS bulletin shows as Japanese, log-off ends with NO CARRIER, and
+# the command menu quits.
+source "$(dirname "$0")/lib/harness.bash"
+tarnwick=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+host="$(cd "$(dirname "$tarnwick")" && pwd)/tw_demo_host"
+e2e_start "QXHOME=$root/share/ QXLINE=exec:$host $tarnwick; echo tarnwick-ended-\$?; sleep 60"
+
+e2e_wait_for "T A R N W I C K    demo host" 10 || { echo "FAIL the banner never appeared"; e2e_pane; exit 1; }
+e2e_wait_for "login:" || e2e_check "login prompt" shown "$(e2e_pane)"
+
+e2e_keys guest Enter
+e2e_wait_for "Password:" || e2e_check "password prompt" shown "$(e2e_pane)"
+e2e_keys demo Enter
+e2e_wait_for "Hello, guest." || e2e_check "greeting" shown "$(e2e_pane)"
+e2e_wait_for "Command?" || e2e_check "menu" shown "$(e2e_pane)"
+e2e_check "password not shown" "Password:" "$(e2e_pane | grep '^Password:' | sed 's/ *$//')"
+
+e2e_keys 1 Enter
+e2e_wait_for "-- End of bulletin --" || e2e_check "bulletin" shown "$(e2e_pane)"
+e2e_wait_for "【お知らせ】タルンウィック体験局へようこそ" 1 ||
+  e2e_check "bulletin title decoded" "【お知らせ】タルンウィック体験局へようこそ" "$(e2e_pane | grep -F -A1 -- '-- Bulletin')"
+e2e_wait_for "文字化けしたときは、受信の漢字コード（rkanji）を確かめてください。" 1 ||
+  e2e_check "JIS and ASCII on one line" "shown" "$(e2e_pane)"
+
+e2e_keys G Enter
+e2e_wait_for "NO CARRIER" || e2e_check "log-off" "NO CARRIER" "$(e2e_pane | tail -5)"
+
+e2e_keys Escape
+e2e_wait_for "Q:uit" || e2e_check "command menu" shown "$(e2e_pane | head -12)"
+e2e_keys q
+# The host has hung up, so no question should come; answer it if it does.
+if ! e2e_wait_for "tarnwick-ended-" 2; then
+  e2e_check "no quit question without a carrier" "none" "$(e2e_pane | grep -F '終了してもいいですか' || echo other)"
+  e2e_keys y
+fi
+e2e_wait_for "tarnwick-ended-0" || e2e_check "quit from the menu" "exit 0" "$(e2e_pane | tail -3)"
+e2e_finish
