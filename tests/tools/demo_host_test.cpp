@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr int kRunLimitMs = 10000;  // a host that has not ended by then is stuck
 
 std::string host_path() {
@@ -140,7 +142,7 @@ TEST(DemoHost, LoginFlow) {
       {"option before environment", {"--password=a1"}, "b2", "c\rb2\rc\ra1\rg\r", "Hello, c.", 1, 2},
       {"CR LF ends one line", {}, nullptr, "guest\r\ndemo\r\ng\r\n", "Hello, guest.", 0, 1},
       {"LF ends a line", {}, nullptr, "guest\ndemo\ng\n", "Hello, guest.", 0, 1},
-      {"CR NUL ends one line", {}, nullptr, std::string("guest\r\0demo\r\0g\r\0", 18), "Hello, guest.", 0, 1},
+      {"CR NUL ends one line", {}, nullptr, "guest\r\0demo\r\0g\r\0"s, "Hello, guest.", 0, 1},
       {"telnet commands skipped", {}, nullptr, "\xff\xfb\x01\xff\xfd\x03gu\xff\xfa\x18\x01\xff\xf0" "est\rdemo\rg\r",
        "Hello, guest.", 0, 1},
       {"empty names ask again", {}, nullptr, "\r\rguest\rdemo\rg\r", "Hello, guest.", 0, 3},
