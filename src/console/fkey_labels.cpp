@@ -52,15 +52,10 @@ FkeyLabels::FkeyLabels(Program& p) : p_(p) {
 }
 
 std::array<uint8_t, FkeyLabels::kLabelBytes> FkeyLabels::label_of(int key) const {
-  std::array<uint8_t, kLabelBytes> out;
-  out.fill(' ');
+  std::array<uint8_t, kLabelBytes> out{};
   if (!KeyDefinitions::valid(key)) return out;
   const auto& rec = p_.m.keydefs.record(key);
-  const bool labelled = rec[0] == 0xFE;
-  for (int k = 0; k < kLabelBytes - 1; ++k) {
-    const uint8_t b = labelled ? rec[1 + k] : rec[k];
-    out[k] = b < 0x20 ? ' ' : b;
-  }
+  std::copy_n(rec.begin(), kLabelBytes, out.begin());
   return out;
 }
 

@@ -62,8 +62,8 @@ class FkeyLabels {
   // (any other argument leaves the word); then the labels are drawn again.
   void set_fcolor(std::string_view arg);
 
-  // The 6 label bytes that a console key shows (its label, or for a key
-  // without one the start of its definition).
+  // The 6 label bytes of a console key as its record holds them: 0FEh and
+  // the label for a labelled key, else the start of the definition.
   std::array<uint8_t, kLabelBytes> label_of(int key) const;
 
  private:

@@ -323,8 +323,10 @@ void DosConsole::draw_dos_fkey_line(const KeyDefinitions& defs, bool shift) {
     const auto& rec = defs.record((shift ? 11 : 1) + i);
     const int col = i < 5 ? i * 7 + 4 : i * 7 + 7;
     const bool labelled = rec[0] == 0xFE;
-    for (int k = 0; k < 5; ++k) {
-      uint8_t b = labelled ? rec[1 + k] : rec[k];
+    // A label field is 6 cells wide (the label record's 6 bytes); the text
+    // stands in the first 5.
+    for (int k = 0; k < 6; ++k) {
+      uint8_t b = k == 5 ? ' ' : (labelled ? rec[1 + k] : rec[k]);
       if (b < 0x20) b = ' ';
       vram_.ch(0, row, col + k) = b;
       vram_.at(0, row, col + k) = 0xE5;

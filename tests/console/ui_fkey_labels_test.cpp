@@ -9,8 +9,9 @@ namespace {
 
 using test::UiRig;
 
-// The plain labels as the bottom row reads: 6 cells a label and a gap.
-const std::string kPlainRow = "    電話   自動   送信   編集   ログ";
+// The plain labels as the bottom row reads: 6 cells a label (the record's
+// 0FEh, which tests read as ◆, and the 5 label bytes) and a gap.
+const std::string kPlainRow = "    ◆電話  ◆自動  ◆送信  ◆編集  ◆ログ";
 
 TEST(UiFkeyLabels, OwnLabelsStandAtTheirColumnsInTheFcolourColours) {
   UiRig r;
@@ -23,9 +24,10 @@ TEST(UiFkeyLabels, OwnLabelsStandAtTheirColumnsInTheFcolourColours) {
   } labels[] = {{5, "電話 "}, {12, "自動 "}, {19, "送信 "}, {26, "編集 "}, {33, "ログ "}};
   for (const auto& l : labels) {
     const std::string s = sjis(l.label);
-    // 電 is the first cell of the label; its kanji fills two cells.
+    // The record's 0FEh, then 電 in two cells.
     const auto j = charset::to_jis(static_cast<uint8_t>(s[0]), static_cast<uint8_t>(s[1]));
-    EXPECT_EQ(r.cell(l.col, 25), charset::vram_left(j.first, j.second)) << l.label;
+    EXPECT_EQ(r.cell(l.col, 25), 0xFE) << l.label;
+    EXPECT_EQ(r.cell(l.col + 1, 25), charset::vram_left(j.first, j.second)) << l.label;
     for (int i = 0; i < 6; ++i) EXPECT_EQ(r.attr(l.col + i, 25), 0xE5) << l.label << i;
     EXPECT_EQ(r.attr(l.col + 6, 25), 0xE1) << l.label;  // the gap
   }
@@ -33,7 +35,7 @@ TEST(UiFkeyLabels, OwnLabelsStandAtTheirColumnsInTheFcolourColours) {
   for (int i = 5; i < 10; ++i) {
     const int col = i * 7 + 8;
     EXPECT_EQ(r.attr(col, 25), 0xE5) << i;
-    EXPECT_EQ(r.cell(col, 25), ' ') << i;
+    EXPECT_EQ(r.cell(col, 25), 0) << i;  // an empty definition
   }
   // The indicator cells are not written.
   for (int col : {1, 2, 3, 4, 40, 41, 42, 78, 79, 80}) EXPECT_EQ(r.attr(col, 25), 0xE1) << col;
@@ -74,7 +76,7 @@ TEST(UiFkeyLabels, ShiftAndCtrlSetsUseTheirColoursAndUnderlineGapsGetTheVertical
   r.p.fkeys.set_fcolor("5,3,2");
   r.p.fkeys.set_label_set(FkeyLabels::kSetShift);
   r.p.fkeys.fkey_draw_labels();
-  EXPECT_EQ(r.row(25), "    切断   Break  Batch  DOS    EdLog");
+  EXPECT_EQ(r.row(25), "    ◆切断  ◆Break ◆Batch ◆DOS   ◆EdLog");
   EXPECT_EQ(r.attr(12, 25), 0x65);
   r.p.fkeys.set_label_set(FkeyLabels::kSetCtrl);
   r.p.fkeys.fkey_draw_labels();
@@ -88,22 +90,23 @@ TEST(UiFkeyLabels, ShiftAndCtrlSetsUseTheirColoursAndUnderlineGapsGetTheVertical
 TEST(UiFkeyLabels, LabelsFollowShiftAndCtrl) {
   UiRig r;
   r.m.keyboard.set_reports_releases(true);
+  r.p.fkeys.fkey_define(43, "\xFE" "Ctrl2" "x");  // CTRL+f·2
   r.p.fkeys.fkey_draw_labels();
   const struct {
     uint8_t shift;
     int set;
-    const char* first;  // text of label 2 (f·2), cells 12-16
+    const char* second;  // text of label 2 (f·2), cells 13-17
   } steps[] = {{shiftbit::kShift, FkeyLabels::kSetShift, "Break"},
-               {shiftbit::kShift | shiftbit::kCtrl, FkeyLabels::kSetCtrl, "     "},
+               {shiftbit::kShift | shiftbit::kCtrl, FkeyLabels::kSetCtrl, "Ctrl2"},
                {0, FkeyLabels::kSetPlain, nullptr},
-               {shiftbit::kCtrl, FkeyLabels::kSetCtrl, "     "}};
+               {shiftbit::kCtrl, FkeyLabels::kSetCtrl, "Ctrl2"}};
   for (const auto& s : steps) {
     r.press(scan::kShift, s.shift);
     r.m.service();
     r.p.fkeys.fkey_label_follow();
     EXPECT_EQ(r.p.fkeys.label_set(), s.set);
-    if (s.first) {
-      EXPECT_EQ(r.text_at(12, 25, 5), s.first);
+    if (s.second) {
+      EXPECT_EQ(r.text_at(13, 25, 5), s.second);
     } else {
       EXPECT_EQ(r.row(25), kPlainRow);
     }
@@ -147,7 +150,7 @@ TEST(UiFkeyLabels, DefiningAKeyRedrawsItsLabelOnlyInTheSetShown) {
   EXPECT_EQ(r.m.work.fkey_line, 0);               // MS-DOS's own line is switched off
   EXPECT_EQ(r.row(25), kPlainRow);
   r.p.fkeys.fkey_define(7, "\xFE" "Hello" "hi\r");
-  EXPECT_EQ(r.text_at(50, 25, 5), "Hello");  // f·7 (label 6) from column 50
+  EXPECT_EQ(r.text_at(51, 25, 5), "Hello");  // f·7 (label 6) from column 50, after its 0FEh
   EXPECT_EQ(r.m.keydefs.get(7), "\xFE" "Hello" "hi\r");
   // Definitions are cut to what the key holds.
   r.p.fkeys.fkey_define(3, std::string(20, 'z'));

@@ -126,7 +126,7 @@ TEST(LocateFkeyTables, DefinesThePhoneHookAndQuitKeysAndTakesTheLabelColour) {
   EXPECT_EQ(r.m.keydefs.get(42), "\xFE" "Quit \xFF" "Q");
   EXPECT_EQ(r.p.fkeys.fcolor(), 0x2245);
   const auto quit = r.p.fkeys.label_of(42);
-  EXPECT_EQ(std::string(quit.begin(), quit.begin() + 5), "Quit ");
+  EXPECT_EQ(std::string(quit.begin(), quit.end()), "\xFE" "Quit ");
   EXPECT_TRUE(r.host.plain.empty());  // no MS-DOS version message
 }
 
