@@ -206,7 +206,7 @@ bool parse_for(std::string_view args, ForParts& out) {
     if (rest[close + 1] == ' ' || rest[close + 1] == '\t') break;
   }
   out.list = std::string(rest.substr(1, close - 1));
-  std::string_view after = rest.substr(close + 1);
+  std::string_view after = rest.substr(close + 2);
   if (first_word(after, &after) != "do") return false;
   out.command = std::string(after);
   return true;
