@@ -215,6 +215,12 @@ void LinuxHost::apply(const DecodedInput& in, Keyboard& kbd) {
 bool LinuxHost::read_input(Keyboard& kbd) {
   handle_signals();
   if (!taken_) return false;
+  // A read of the terminal costs as much as the work of a whole turn.
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const int64_t us = static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  if (us - last_input_us_ < kBusyInputEveryUs) return false;
+  last_input_us_ = us;
   DecodedInput in;
   std::array<char, kReadChunk> buf;
   for (;;) {
@@ -268,6 +274,7 @@ void LinuxHost::wait(int64_t deadline_ms, std::span<const int> fds, bool want_ke
   const int64_t cap = want_key ? kMaxKeyBlockMs : kMaxBlockMs;
   const int64_t ms = std::clamp<int64_t>(deadline == kNever ? cap : deadline - now, 0, cap);
   ::poll(p.data(), p.size(), static_cast<int>(ms));
+  last_input_us_ = INT64_MIN / 2;  // whatever woke us is read at once
 }
 
 void LinuxHost::beep() {

@@ -19,6 +19,10 @@ namespace tw {
 
 class LinuxHost final : public Host {
  public:
+  // While the program is busy (a flooding line), the user's terminal is read
+  // at most this often; after a blocking wait it is read at once.
+  static constexpr int64_t kBusyInputEveryUs = 500;
+
   LinuxHost();
   ~LinuxHost() override;
   LinuxHost(const LinuxHost&) = delete;
@@ -49,6 +53,7 @@ class LinuxHost final : public Host {
   std::string restore_sequence() const;
   void dump_screen();
 
+  int64_t last_input_us_ = INT64_MIN / 2;
   bool taken_ = false;
   bool released_ = false;  // handed to a child program: no frame takes it back
   bool headless_ = false;

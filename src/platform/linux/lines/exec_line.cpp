@@ -74,8 +74,13 @@ void ExecLine::reap(bool wait) {
   if (r == pid_ || (r < 0 && errno == ECHILD)) pid_ = -1;
 }
 
-void ExecLine::service(int64_t) {
-  reap(false);
+void ExecLine::service(int64_t now_ms) {
+  // Whether the program still runs is asked a few times a second, not at
+  // every pass of a busy loop; its end also shows as EIO on the pty.
+  if (now_ms - last_reap_ms_ >= kReapEveryMs || now_ms < last_reap_ms_) {
+    last_reap_ms_ = now_ms;
+    reap(false);
+  }
   if (pty_.is_open() && !pty_.flush() && pid_ <= 0) pty_.reset();
 }
 

@@ -16,6 +16,7 @@ class ExecLine final : public Line {
   static constexpr unsigned short kRows = 24;
   static constexpr unsigned short kCols = 80;
   static constexpr int kExitGraceMs = 200;  // after SIGHUP, before SIGKILL at the end
+  static constexpr int64_t kReapEveryMs = 20;  // how often service() asks whether it runs
 
   explicit ExecLine(std::string command);
   ~ExecLine() override;
@@ -45,6 +46,7 @@ class ExecLine final : public Line {
   std::string command_;
   FdStream pty_;
   pid_t pid_ = -1;
+  int64_t last_reap_ms_ = INT64_MIN / 2;
   std::string status_;
 };
 
