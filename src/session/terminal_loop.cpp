@@ -17,7 +17,6 @@ constexpr uint8_t kHomeClrCode = 0x19;
 constexpr uint8_t kHelpCode = 0x48;
 constexpr int kNferGroup = 10;             // 0000:0534h
 constexpr uint8_t kNferMask = 0x02;
-constexpr int kRsfileIdle = -2;
 
 struct CursorKey {
   uint8_t code;             // after the prefix
@@ -81,14 +80,13 @@ int Terminal::terminal_loop() {
 
 bool Terminal::receive(int limit) {
   bool any = false;
-  if (hooks.rsfile_byte) {
-    const int b = hooks.rsfile_byte();
-    if (b >= 0) {
-      p_.pump.rx_line_byte(static_cast<uint8_t>(b));
-      any = true;
-    } else if (b != kRsfileIdle) {
-      any = true;  // the file ended and was closed
-    }
+  // A file fed by rsfile gives one byte a turn, before the line.
+  const int b = p_.waits.rsfile_byte();
+  if (b >= 0) {
+    p_.pump.rx_line_byte(static_cast<uint8_t>(b));
+    any = true;
+  } else if (b != LineWaits::kNotFeeding) {
+    any = true;  // the file ended and was closed
   }
   for (int taken = 0; taken < limit && p_.serial.rs_available(); ++taken) {
     p_.pump.rx_line_byte(static_cast<uint8_t>(p_.serial.rs_get()));

@@ -18,9 +18,6 @@ struct TerminalHooks {
   std::function<int(int key)> run_macro;
   // Background redialing: whether it owns the line.
   std::function<bool()> background_active;
-  // The rsfile input: the next byte of the file, -1 at its end (the input
-  // is then closed), or -2 while no file is being fed.
-  std::function<int()> rsfile_byte;
 };
 
 class Terminal {

@@ -30,7 +30,7 @@ TEST(TerminalLoop, TakesAtMostSpeedOver300BytesBetweenTwoKeyPolls) {
 
 TEST(TerminalLoop, FunctionKeyCodeReturnsZeroWithTheLetterTypedAhead) {
   TerminalRig r;
-  r.m.keydefs.set(1, "\xFF" "A");
+  r.p.fkeys.fkey_install_own();
   r.key(scan::kF1, "");
   EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
   EXPECT_EQ(r.p.con.con_peek_stuffed(), 'A');
@@ -150,6 +150,27 @@ TEST(TerminalLoop, CursorKeysSendTheTableOfTheirMode) {
     r.run_until_menu();
     EXPECT_EQ(r.line.sent(), c.sent) << c.vt100 << c.cursor;
   }
+}
+
+TEST(TerminalLoop, EditingKeysThroughTheProgramsOwnDefinitions) {
+  TerminalRig r;
+  r.p.fkeys.fkey_install_own();
+  r.p.settings.keypad = 1;
+  for (uint8_t sc : {scan::kUp, scan::kDown, scan::kRight, scan::kLeft, scan::kHomeClr,
+                     scan::kHelp, scan::kDel})
+    r.key(sc, "");
+  r.run_until_menu();
+  EXPECT_EQ(r.line.sent(), "\x1B[A\x1B[B\x1B[C\x1B[D\x1BOP\x1BOQ\x7F");
+}
+
+TEST(TerminalLoop, AKeysSequenceIsSentWholeWhateverComesNext) {
+  // ESC typed right after a cursor key opens the menu and does not cut the
+  // key's sequence; a flag left set by a stopped batch does not drop it.
+  TerminalRig r;
+  hook_batch_abort(r.p) = true;
+  r.host.type("\xFF\x05\xFF\x18\x1B");
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+  EXPECT_EQ(r.line.sent(), "\x1B[A\x1B[B");
 }
 
 TEST(TerminalLoop, DelSendsDelInEitherMode) {
@@ -299,24 +320,18 @@ TEST(TerminalLoop, BackgroundRedialingKeepsTheLineFromTheScreen) {
 }
 
 TEST(TerminalLoop, RsfileBytesComeBeforeTheLineAndEndWithTheFile) {
+  ScratchFile file("tw_rsfile");
+  std::ofstream(file.path, std::ios::binary) << "ab\r";
   TerminalRig r;
-  std::string file = "ab\r";
-  size_t at = 0;
-  bool open = true;
-  r.p.term.hooks.rsfile_byte = [&]() -> int {
-    if (!open) return -2;
-    if (at == file.size()) {
-      open = false;
-      return -1;
-    }
-    return static_cast<uint8_t>(file[at++]);
-  };
+  r.p.waits.rsfile(file.path.string());
+  ASSERT_TRUE(r.p.waits.feeding());
   r.line.feed("xy");
   r.esc_at(1000);
   r.p.settings.speed = 150;  // one line byte a turn
   EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
   EXPECT_EQ(r.row(1), "axby");
-  EXPECT_FALSE(open);
+  EXPECT_EQ(r.x(), 1);  // the CR from the file
+  EXPECT_FALSE(r.p.waits.feeding());
 }
 
 TEST(TerminalLoop, TypedAheadKeysLetTheMenuRun) {
