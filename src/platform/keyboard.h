@@ -41,6 +41,12 @@ class Keyboard {
   bool has_key() const { return !queue_.empty(); }
   // The next byte without taking it, or -1.
   int peek() const { return queue_.empty() ? -1 : queue_.front().value; }
+  // Whether b waits anywhere in the queue.
+  bool queued(uint8_t b) const {
+    for (const Byte& q : queue_)
+      if (q.value == b) return true;
+    return false;
+  }
   size_t pending() const { return queue_.size(); }
   // Drops every queued byte.
   void flush() { queue_.clear(); }

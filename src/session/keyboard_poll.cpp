@@ -49,7 +49,10 @@ int KeyboardPoll::kbd_poll() {
 
 int KeyboardPoll::kbd_poll_while_sending() {
   const int next = p_.m.bios_key_sense();
-  if (next < 0 || (next != kEsc && !is_hot(next))) return kNone;
+  if (next < 0) return kNone;
+  // An ESC further back still stops the sending: the keys before it are
+  // taken one a poll, as a plain poll would have taken them.
+  if (next != kEsc && !is_hot(next) && !p_.m.keyboard.queued(kEsc)) return kNone;
   return kbd_poll();
 }
 

@@ -33,9 +33,9 @@ class KeyboardPoll {
 
   // The next key (0-255) or kNone; hot keys are acted on and give kNone.
   int kbd_poll();
-  // The poll of a sender between two bytes: it takes only ESC and the hot
-  // keys; any other key stays queued for whoever reads keys next, so typing
-  // while a sequence goes out loses nothing.
+  // The poll of a sender between two bytes: it takes ESC and the hot keys
+  // (and the keys queued before an ESC); any other key stays queued for
+  // whoever reads keys next, so typing while a text goes out loses nothing.
   int kbd_poll_while_sending();
   // 1 when the keypad key with scan code 40h + index is down.
   int keypad_key_down(int index) const;

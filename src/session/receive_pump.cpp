@@ -63,7 +63,7 @@ uint16_t Pump::control(uint8_t x) {
   const uint8_t c = p_.trans.rtrans[x];
   const std::string& clr = p_.settings.clrchar;
   if (c != 0 && clr.find(static_cast<char>(c)) != std::string::npos) {
-    clear_screen(c);
+    clear_screen();
     return c;
   }
   const Settings& s = p_.settings;
@@ -114,7 +114,7 @@ uint16_t Pump::control(uint8_t x) {
   return c;
 }
 
-void Pump::clear_screen(uint8_t) {
+void Pump::clear_screen() {
   if (p_.settings.echo) p_.con.con_clear_window();
   to_printer(kFf);
   cooked_log(kLf);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "session/byte_counters.h"
 #include "display/decoded_char.h"
+#include "session/byte_counters.h"
 #include "session/printer.h"
 
 namespace tw {
@@ -62,7 +62,7 @@ class Pump {
   void tab();
   void line_feed();
   void carriage_return();
-  void clear_screen(uint8_t c);
+  void clear_screen();
   void region_scroll();
   int top_margin() const;
   int bottom_margin() const;

@@ -84,6 +84,15 @@ TEST(SendString, OtherKeysTypedMeanwhileStayForTheTerminal) {
   EXPECT_EQ(r.p.kbd.kbd_poll(), 'y');
 }
 
+TEST(SendString, EscBehindAnotherKeyStillStopsTheSending) {
+  TerminalRig r;
+  r.host.type("x\x1B");
+  r.p.sender.send_string("abcdef");
+  EXPECT_EQ(r.line.sent(), "a");  // 'x' taken at the first poll, ESC at the second
+  EXPECT_TRUE(hook_batch_abort(r.p));
+  EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
+}
+
 TEST(SendString, Sw2PausesTenMillisecondsAfterEachByte) {
   for (const uint16_t sw2 : {0, 1}) {
     TerminalRig r;
