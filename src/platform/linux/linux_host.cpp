@@ -85,6 +85,7 @@ LinuxHost::LinuxHost() {
 LinuxHost::~LinuxHost() {
   dump_screen();
   release_terminal();
+  stop_plain_keys();
   if (!held_plain_.empty()) write_out(held_plain_);
 }
 
@@ -116,18 +117,51 @@ void LinuxHost::write_out(std::string_view bytes) {
 
 void LinuxHost::print_plain(std::string_view text) {
   std::string out = to_locale(text);
-  // Newlines of the program's own text are CR LF; a pipe wants LF.
-  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-  if (taken_) held_plain_ += out;  // the alternate screen would swallow it
-  else write_out(out);
+  // Newlines of the program's own text are CR LF; a pipe wants LF. On a
+  // terminal a lone CR still rewrites its line (the -t sleep line).
+  if (isatty(STDOUT_FILENO)) {
+    for (size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
+  } else {
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+  }
+  if (taken_) {
+    held_plain_ += out;  // the alternate screen would swallow it
+  } else {
+    plain_text_ = true;
+    write_out(out);
+  }
 }
 
 std::string LinuxHost::restore_sequence() const { return decoder_.stop_sequence() + std::string(kGiveBack); }
 
+bool LinuxHost::start_plain_keys() {
+  if (plain_keys_) return true;
+  if (!plain_text_ || headless_ || released_ || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return false;
+  termios t = saved_;
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  terminal_guard::arm(saved_, "");
+  plain_keys_ = true;
+  return true;
+}
+
+void LinuxHost::stop_plain_keys() {
+  if (!plain_keys_) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  terminal_guard::disarm();
+  plain_keys_ = false;
+}
+
 bool LinuxHost::take_terminal() {
   if (taken_) return true;
   released_ = false;
-  if (headless_ || tcgetattr(STDIN_FILENO, &saved_) != 0) {
+  // Plain key reading has the user's modes saved already.
+  const bool have_modes = plain_keys_;
+  plain_keys_ = false;
+  plain_text_ = false;
+  if (headless_ || (!have_modes && tcgetattr(STDIN_FILENO, &saved_) != 0)) {
     headless_ = true;
     return false;
   }
@@ -214,7 +248,7 @@ void LinuxHost::apply(const DecodedInput& in, Keyboard& kbd) {
 
 bool LinuxHost::read_input(Keyboard& kbd) {
   handle_signals();
-  if (!taken_) return false;
+  if (!taken_ && !start_plain_keys()) return false;
   // A read of the terminal costs as much as the work of a whole turn.
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -240,7 +274,9 @@ void LinuxHost::present(const ScreenView& screen) {
   }
   compose(screen.vram, screen.crt, next_);
   have_frame_ = true;
-  if (!taken_ && !released_ && !headless_) take_terminal();
+  // While plain text is on the terminal (the -t sleep) the screen waits for
+  // the program to take the terminal itself.
+  if (!taken_ && !released_ && !headless_ && !plain_text_) take_terminal();
   draw();
 }
 
@@ -266,7 +302,7 @@ void LinuxHost::draw() {
 
 void LinuxHost::wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) {
   std::vector<pollfd> p;
-  if (taken_) p.push_back(pollfd{STDIN_FILENO, POLLIN, 0});
+  if (taken_ || plain_keys_) p.push_back(pollfd{STDIN_FILENO, POLLIN, 0});
   if (signal_fd_ >= 0) p.push_back(pollfd{signal_fd_, POLLIN, 0});
   for (int fd : fds) p.push_back(pollfd{fd, POLLIN, 0});
   const int64_t deadline = std::min(deadline_ms, decoder_.deadline());

@@ -57,6 +57,13 @@ class LinuxHost final : public Host {
   bool taken_ = false;
   bool released_ = false;  // handed to a child program: no frame takes it back
   bool headless_ = false;
+  // Plain text of ours is on the terminal (the -t sleep): keys are read at
+  // once, without echo, the terminal is otherwise left as it is, and no frame
+  // takes it until the program does.
+  bool plain_text_ = false;
+  bool plain_keys_ = false;
+  bool start_plain_keys();
+  void stop_plain_keys();
   termios saved_{};
   int signal_fd_ = -1;
   InputDecoder decoder_;
