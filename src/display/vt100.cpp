@@ -16,8 +16,6 @@ Vt100::Vt100(Program& p) : p_(p) {
     top_margin = top;
     bottom_margin = bottom;
   };
-  // The replies go to the host through the send path with kanji conversion.
-  hooks.send_string = [this](std::string_view text) { p_.sender.send_string(text); };
 }
 
 int Vt100::lines() const { return p_.settings.lines; }
@@ -52,6 +50,7 @@ int Vt100::esc_feed(uint8_t c) {
       Values v;
       if (!esc::take_values(pat.text, seq_, v) || run_handler(pat.kind, v)) {
         esc_reset();
+        send_pending_reply();
         return 0;
       }
     }
@@ -84,8 +83,16 @@ void Vt100::esc_list_unrecognised() {
     p_.con.con_printf("cnt=%d,'%s'\n", unrecognised_[i].count, unrecognised_[i].text.c_str());
 }
 
-void Vt100::reply(std::string_view text) {
-  if (hooks.send_string) hooks.send_string(text);
+void Vt100::reply(std::string_view text) { pending_reply_ = text; }
+
+void Vt100::send_pending_reply() {
+  if (pending_reply_.empty()) return;
+  const std::string text = std::move(pending_reply_);
+  pending_reply_.clear();
+  // Sent whole, like the sequence of a key: a byte from the host must not
+  // reach the emulator while it is still answering, and neither ESC nor a
+  // stale abort flag may cut an answer short.
+  p_.sender.send_sequence(text);
 }
 
 }  // namespace tw

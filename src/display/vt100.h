@@ -5,7 +5,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,12 +15,6 @@
 namespace tw {
 
 class Program;
-
-// Calls into modules not in the tree yet; an empty hook is skipped.
-struct Vt100Hooks {
-  // The send path with kanji conversion, for the replies to the host.
-  std::function<void(std::string_view)> send_string;
-};
 
 class Vt100 {
  public:
@@ -35,8 +28,6 @@ class Vt100 {
   explicit Vt100(Program& p);
   Vt100(const Vt100&) = delete;
   Vt100& operator=(const Vt100&) = delete;
-
-  Vt100Hooks hooks;
 
   // Scroll region, rows counted from 1; the terminal reset sets it again.
   int top_margin = 1;
@@ -94,6 +85,7 @@ class Vt100 {
   void insert_lines(int n);
   void delete_lines(int n);
   void reply(std::string_view text);
+  void send_pending_reply();
   void blank_rows(int first, int last);
   int lines() const;
 
@@ -101,6 +93,8 @@ class Vt100 {
   std::array<esc::PatternState, esc::kPatterns> states_{};
   std::string seq_;
   UnrecognisedList unrecognised_;
+  // A reply goes out once the sequence that asked for it is finished.
+  std::string pending_reply_;
   using AltScreen = std::array<uint16_t, kAltScreenWords>;
   std::unique_ptr<AltScreen> alt_;
 };

@@ -7,7 +7,7 @@
 //   cursor 2 4                cursor at row 2, column 4
 //   attr 2 3 E5               attribute byte of row 2, column 3
 //   cell 2 3 0095             character word of row 2, column 3
-//   reply "\e[0n"             what the emulator sent to the host since the last reply
+//   reply "\e[0n"             what went to the host (the emulator's replies) since the last reply
 //   listed "[?1;" 1           the unrecognised list holds the text with that count
 //   margins 1 24              the scroll margins
 //   sets ASCII KANA KANA KANJI   what G0..G3 hold;  gl 0 / gr 1: the sets in GL, GR
@@ -76,9 +76,7 @@ bool parse_quoted(std::istream& in, std::string& out, bool to_sjis) {
 
 class ScriptRun {
  public:
-  explicit ScriptRun(std::string name) : name_(std::move(name)) {
-    r_.p.vt.hooks.send_string = [this](std::string_view s) { replies_.append(s); };
-  }
+  explicit ScriptRun(std::string name) : name_(std::move(name)) {}
 
   void run() {
     std::ifstream f(fs::path(TW_SOURCE_DIR) / "tests/display/scripts" / (name_ + ".txt"));
@@ -133,8 +131,8 @@ class ScriptRun {
       EXPECT_EQ(cmd == "attr" ? v.at(0, a - 1, b - 1) : v.ch(0, a - 1, b - 1), want) << cmd;
     } else if (cmd == "reply") {
       ASSERT_TRUE(parse_quoted(in, s, false));
-      EXPECT_EQ(replies_, s);
-      replies_.clear();
+      EXPECT_EQ(r_.line, s);
+      r_.line.clear();
     } else if (cmd == "listed") {
       ASSERT_TRUE(parse_quoted(in, s, false));
       in >> a;
@@ -208,7 +206,6 @@ class ScriptRun {
   std::string where_;
   DisplayRig r_;
   HostFeed feed_{r_.p};
-  std::string replies_;
 };
 
 class EmulatorScript : public testing::TestWithParam<std::string> {};

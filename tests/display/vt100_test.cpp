@@ -4,6 +4,7 @@
 
 #include "display/host_feed.h"
 #include "platform/encoding.h"
+#include "platform/sim/sim_line.h"
 
 namespace tw {
 namespace {
@@ -103,12 +104,29 @@ TEST(Vt100RowOps, MovesOverlappingRowsInBothDirectionsAndClamps) {
   EXPECT_EQ(r.m.vram.ch(1, 0, 0), TextVram::kBlank);  // page 1 untouched
 }
 
-TEST(Vt100Replies, CursorReportFollowsTheCursorAndGoesThroughTheSendHook) {
+TEST(Vt100Replies, CursorReportFollowsTheCursorAndGoesThroughTheSender) {
   Rig r;
-  std::string sent;
-  r.vt.hooks.send_string = [&](std::string_view s) { sent.append(s); };
   r.host.send("\e[24;80H\e[6n\e[1;1H\e[n");
-  EXPECT_EQ(sent, "\e[24;80R");
+  EXPECT_EQ(r.line, "\e[24;80R");
+  // Under JIS the reply is plain ASCII: no shift sequences around it.
+  r.p.settings.skanji = kCodeJis;
+  r.line.clear();
+  r.host.send("\e[5n");
+  EXPECT_EQ(r.line, "\e[0n");
+}
+
+TEST(Vt100Replies, HostBytesWaitingDuringTheReplyAreShownAfterIt) {
+  Rig r;
+  SimLine& line = attach_sim_line(r.m);
+  r.p.serial.rs_setup();
+  line.feed("\e[2;3H");  // waiting while the reply goes out
+  hook_batch_abort(r.p) = true;  // a batch was stopped: the answer still goes
+  r.host.send("\e[6n");
+  while (r.p.serial.rs_available()) r.p.pump.rx_line_byte(static_cast<uint8_t>(r.p.serial.rs_get()));
+  EXPECT_EQ(r.line, "\e[1;1R");
+  EXPECT_EQ(r.p.con.con_where_y(), 2);
+  EXPECT_EQ(r.p.con.con_where_x(), 3);
+  EXPECT_EQ(r.vt.unrecognised().size(), 0);
 }
 
 TEST(KanjiSendAfterHostAnnouncer, KanaGoesByDesignationAfterEscSpaceA) {
