@@ -118,12 +118,18 @@ DecodedChar Kanji::decode_high(uint8_t c) {
   return single(c);
 }
 
+// A C1 byte (0x80-0x9F) taken through a single shift into a 94-character
+// set would come out as a control code and reach the console as one (0x9B
+// as ESC); it is no character of the set and is dropped.
+constexpr bool is_control_code(uint8_t b) { return b < 0x20 || b == 0x7F; }
+
 DecodedChar Kanji::through_set(int g, uint8_t c) {
   using namespace kanji_tables;
   switch (cs.g[g & 3]) {
     case Charset::Uk:
     case Charset::Ascii:
     case Charset::Roman:
+      if (is_control_code(c & 0x7F)) return nothing();
       return single(c & 0x7F);
     case Charset::Kana:
       return single(c | 0x80);
@@ -136,6 +142,7 @@ DecodedChar Kanji::through_set(int g, uint8_t c) {
       return nothing();
     case Charset::Dec: {
       const uint8_t b = c & 0x7F;
+      if (is_control_code(b)) return nothing();
       if (b < kDecFirst) return single(b);
       const uint8_t v = kDecGraphics[b - kDecFirst];
       if (v >= 0x20 && v <= 0x7F) return single(v);

@@ -90,6 +90,18 @@ const DecodeCase kDecodeCases[] = {
     {"EucSingleShiftOpensASequence", kCodeEuc, "\x8E", "<N>"},
     {"Jis7BitSingleShiftUsesG2", kCodeJis, "\x31\x31", "\xB1" "1",
      [](DisplayRig& r) { r.p.kanji.cs.single_shift = 2; }},
+    // A C1 byte after a single shift is no character of a 94-character set:
+    // it must not reach the console as a control code (0x9B would be ESC).
+    {"SingleShiftedC1ByteIsDropped", kCodeJis, "\x9B" "a", "a",
+     [](DisplayRig& r) {
+       r.p.kanji.cs.single_shift = 2;
+       r.p.kanji.cs.g[2] = Charset::Ascii;
+     }},
+    {"SingleShiftedC1ByteIntoDecIsDropped", kCodeJis, "\x8D" "a", "a",
+     [](DisplayRig& r) {
+       r.p.kanji.cs.single_shift = 3;
+       r.p.kanji.cs.g[3] = Charset::Dec;
+     }},
     {"HojoPairIsOneGeta", kCodeJis, "\x30\x21", kGeta,
      [](DisplayRig& r) { r.p.kanji.cs.g[0] = Charset::Hojo; }},
     {"UnuseShowsA6", kCodeJis, "a", "\xA6",
