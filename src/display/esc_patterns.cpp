@@ -10,27 +10,8 @@ namespace {
 // growing here instead of overflowing.
 constexpr int kNumberCap = 65535;
 
-enum class Elem : uint8_t { Plain, AnyChar, Letter, Number, Percent, Loop, End, Bad };
-
-struct Element {
-  Elem type;
-  char ch = 0;   // the plain character
-  int back = 0;  // loop marks: characters back from the mark
-};
-
-Element element_at(std::string_view p, int pos) {
-  if (pos < 0 || pos >= static_cast<int>(p.size())) return {Elem::End};
-  if (p[pos] != '%') return {Elem::Plain, p[pos]};
-  if (pos + 1 >= static_cast<int>(p.size())) return {Elem::Bad};
-  switch (p[pos + 1]) {
-    case 'C': return {Elem::AnyChar};
-    case 'c': return {Elem::Letter};
-    case 'd': return {Elem::Number};
-    case '%': return {Elem::Percent};
-    case '2': return {Elem::Loop, 0, 2};
-    case '3': return {Elem::Loop, 0, 3};
-    default: return {Elem::Bad};
-  }
+Element element_at(const CompiledPattern& p, int pos) {
+  return pos >= 0 && pos < p.len ? p.at[pos] : Element{Elem::End};
 }
 
 constexpr bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -46,8 +27,6 @@ bool fits(const Element& e, uint8_t c) {
     default: return false;
   }
 }
-
-int width(const Element& e) { return e.type == Elem::Plain ? 1 : 2; }
 
 void add_value(Values* out, int v) {
   if (!out) return;
@@ -67,7 +46,7 @@ void add_digit(Values* out, uint8_t c) {
 
 }  // namespace
 
-Step step(std::string_view pattern, PatternState& st, uint8_t c, Values* out) {
+Step step(const CompiledPattern& pattern, PatternState& st, uint8_t c, Values* out) {
   if (!st.alive()) return Step::Failed;
   if (st.in_number) {
     if (is_digit(c)) {
@@ -76,7 +55,7 @@ Step step(std::string_view pattern, PatternState& st, uint8_t c, Values* out) {
     }
     st.in_number = false;
   }
-  const int len = static_cast<int>(pattern.size());
+  const int len = pattern.len;
   // Each pass either takes c, fails, or moves forward past a number or a
   // mark; a mark jumps back only onto an element that takes c.
   for (int guard = 0; guard <= 2 * len; ++guard) {
@@ -110,7 +89,7 @@ Step step(std::string_view pattern, PatternState& st, uint8_t c, Values* out) {
           return Step::Failed;
         }
         if (e.type != Elem::Plain) add_value(out, c);
-        st.pos = static_cast<int8_t>(st.pos + width(e));
+        st.pos = static_cast<int8_t>(st.pos + e.width);
         return st.pos >= len ? Step::Complete : Step::Alive;
     }
   }
@@ -118,7 +97,7 @@ Step step(std::string_view pattern, PatternState& st, uint8_t c, Values* out) {
   return Step::Failed;
 }
 
-bool take_values(std::string_view pattern, std::string_view seq, Values& out) {
+bool take_values(const CompiledPattern& pattern, std::string_view seq, Values& out) {
   out = Values{};
   PatternState st;
   for (char ch : seq) step(pattern, st, static_cast<uint8_t>(ch), &out);

@@ -44,6 +44,53 @@ inline constexpr std::array<Pattern, kPatterns> kPatternTable{{
     {"$%C%C", kEscDollar},
 }};
 
+// One element of a pattern, as found at a character position of its text.
+enum class Elem : uint8_t { Plain, AnyChar, Letter, Number, Percent, Loop, End, Bad };
+struct Element {
+  Elem type = Elem::End;
+  char ch = 0;       // the plain character
+  int8_t back = 0;   // loop marks: characters back from the mark
+  int8_t width = 1;  // characters the element takes in the text
+};
+
+// A pattern text with the element at each character position worked out
+// once, so that matching does not parse the text for every byte.
+struct CompiledPattern {
+  static constexpr int kMaxLen = 16;
+  std::array<Element, kMaxLen + 1> at{};  // at[len] is End
+  int len = 0;
+};
+
+constexpr Element parse_element(std::string_view p, int pos) {
+  if (pos < 0 || pos >= static_cast<int>(p.size())) return {Elem::End};
+  if (p[pos] != '%') return {Elem::Plain, p[pos]};
+  if (pos + 1 >= static_cast<int>(p.size())) return {Elem::Bad};
+  switch (p[pos + 1]) {
+    case 'C': return {Elem::AnyChar, 0, 0, 2};
+    case 'c': return {Elem::Letter, 0, 0, 2};
+    case 'd': return {Elem::Number, 0, 0, 2};
+    case '%': return {Elem::Percent, 0, 0, 2};
+    case '2': return {Elem::Loop, 0, 2, 2};
+    case '3': return {Elem::Loop, 0, 3, 2};
+    default: return {Elem::Bad};
+  }
+}
+
+// A text longer than kMaxLen is cut (the table's longest is 13).
+constexpr CompiledPattern compile(std::string_view text) {
+  CompiledPattern c;
+  c.len = static_cast<int>(text.size() < CompiledPattern::kMaxLen ? text.size()
+                                                                  : CompiledPattern::kMaxLen);
+  for (int i = 0; i < c.len; ++i) c.at[i] = parse_element(text.substr(0, c.len), i);
+  return c;
+}
+
+inline constexpr std::array<CompiledPattern, kPatterns> kCompiledPatterns = [] {
+  std::array<CompiledPattern, kPatterns> out{};
+  for (int i = 0; i < kPatterns; ++i) out[i] = compile(kPatternTable[i].text);
+  return out;
+}();
+
 // Position of one pattern in the bytes received since ESC.
 struct PatternState {
   static constexpr int8_t kFailed = -1;
@@ -64,10 +111,10 @@ struct Values {
 enum class Step : uint8_t { Alive, Failed, Complete, Fault };
 
 // Advances st by byte c; collects values into out when given.
-Step step(std::string_view pattern, PatternState& st, uint8_t c, Values* out = nullptr);
+Step step(const CompiledPattern& pattern, PatternState& st, uint8_t c, Values* out = nullptr);
 
 // Walks a completed pattern over the sequence again and takes its values;
 // false when it would give more than Values::kMax.
-bool take_values(std::string_view pattern, std::string_view seq, Values& out);
+bool take_values(const CompiledPattern& pattern, std::string_view seq, Values& out);
 
 }  // namespace tw::esc

@@ -43,12 +43,12 @@ int Vt100::esc_feed(uint8_t c) {
   for (int i = 0; i < esc::kPatterns; ++i) {
     esc::PatternState& st = states_[i];
     if (!st.alive()) continue;
-    const esc::Pattern& pat = esc::kPatternTable[i];
-    const esc::Step s = esc::step(pat.text, st, c);
+    const esc::CompiledPattern& pat = esc::kCompiledPatterns[i];
+    const esc::Step s = esc::step(pat, st, c);
     if (s == esc::Step::Fault) p_.con.con_puts("Error in chksnsi!\n");
     if (s == esc::Step::Complete) {
       Values v;
-      if (!esc::take_values(pat.text, seq_, v) || run_handler(pat.kind, v)) {
+      if (!esc::take_values(pat, seq_, v) || run_handler(esc::kPatternTable[i].kind, v)) {
         esc_reset();
         send_pending_reply();
         return 0;

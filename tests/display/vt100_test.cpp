@@ -17,11 +17,11 @@ struct Rig : DisplayRig {
 
 TEST(EscPatterns, LoopMarkTakesAnyNumberOfValues) {
   esc::Values v;
-  ASSERT_TRUE(esc::take_values("[%d;%d%3%c", "[1;22;333;m", v));
+  ASSERT_TRUE(esc::take_values(esc::compile("[%d;%d%3%c"), "[1;22;333;m", v));
   EXPECT_EQ(v.count, 5);
   EXPECT_EQ((std::vector<int>(v.v.begin(), v.v.begin() + v.count)),
             (std::vector<int>{1, 22, 333, 0, 'm'}));
-  EXPECT_FALSE(esc::take_values("[%d;%d%3%c", "[1;2;3;4;5;6;7;8;9;10m", v));
+  EXPECT_FALSE(esc::take_values(esc::compile("[%d;%d%3%c"), "[1;2;3;4;5;6;7;8;9;10m", v));
 }
 
 TEST(EscPatterns, EachPatternCompletesOnTheByteThatEndsIt) {
@@ -44,7 +44,8 @@ TEST(EscPatterns, EachPatternCompletesOnTheByteThatEndsIt) {
   for (const Case& c : cases) {
     esc::PatternState st;
     esc::Step s = esc::Step::Alive;
-    for (const char* b = c.bytes; *b; ++b) s = esc::step(c.pattern, st, static_cast<uint8_t>(*b));
+    const esc::CompiledPattern pattern = esc::compile(c.pattern);
+    for (const char* b = c.bytes; *b; ++b) s = esc::step(pattern, st, static_cast<uint8_t>(*b));
     EXPECT_EQ(s, c.last) << c.pattern << " " << c.bytes;
   }
 }
