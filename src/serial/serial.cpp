@@ -15,7 +15,7 @@ Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.setting
   hooks.kbd_poll = [this] { return p_.kbd.kbd_poll(); };
   hooks.batch_abort = [this] { return p_.batch.batch_abort; };
   hooks.set_batch_abort = [this] { p_.batch.batch_abort = true; };
-  hooks.line_message = [](const std::string&) {};
+  hooks.line_message = [this](const std::string& text) { p_.ui.ui_message(text); };
 }
 
 std::string Serial::attach_line(std::string_view text, const std::string& program_dir) {
