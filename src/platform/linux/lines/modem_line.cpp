@@ -25,18 +25,13 @@ size_t ModemLine::read(std::span<uint8_t> buf) {
     to_dte_.erase(0, n);
     return n;
   }
-  if (state_ != State::kOnline || buf.size() < 2) return 0;
-  std::array<uint8_t, 4096> raw;
-  const ssize_t n = sock_.read_some(std::span<uint8_t>(raw.data(), std::min(raw.size(), buf.size() - 1)));
-  if (n < 0) {
+  if (state_ != State::kOnline) return 0;
+  const long got = codec_.read_from(sock_, buf);
+  if (got < 0) {
     lost_carrier();
     return 0;
   }
-  std::string reply;
-  const size_t got =
-      codec_.decode(std::span<const uint8_t>(raw.data(), static_cast<size_t>(n)), buf.data(), reply);
-  if (!reply.empty()) sock_.send(reply);
-  return got;
+  return static_cast<size_t>(got);
 }
 
 size_t ModemLine::write(std::span<const uint8_t> bytes) {

@@ -53,20 +53,14 @@ int64_t TcpLine::next_deadline() const {
 }
 
 size_t TcpLine::read(std::span<uint8_t> buf) {
-  if (!sock_.is_open() || buf.size() < 2) return 0;
-  std::array<uint8_t, 4096> raw;
-  const size_t want = std::min(raw.size(), buf.size() - 1);
-  const ssize_t n = sock_.read_some(std::span<uint8_t>(raw.data(), want));
-  if (n < 0) {
+  if (!sock_.is_open()) return 0;
+  const long got = codec_.read_from(sock_, buf);
+  if (got < 0) {
     hang_up(sock_.error() ? errno_text(host_, sock_.error())
                           : host_ + ":" + std::to_string(port_) + ": connection closed");
     return 0;
   }
-  std::string reply;
-  const size_t got =
-      codec_.decode(std::span<const uint8_t>(raw.data(), static_cast<size_t>(n)), buf.data(), reply);
-  if (!reply.empty()) sock_.send(reply);
-  return got;
+  return static_cast<size_t>(got);
 }
 
 size_t TcpLine::write(std::span<const uint8_t> bytes) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/linux/lines/fd_stream.h"
+
 namespace tw {
 
 namespace {
@@ -161,6 +163,17 @@ void TelnetCodec::encode(uint8_t b, std::string& out) const {
 std::string TelnetCodec::brk() const {
   if (mode_ != Mode::kOn) return {};
   return std::string{static_cast<char>(kIac), static_cast<char>(kBrk)};
+}
+
+long TelnetCodec::read_from(FdStream& sock, std::span<uint8_t> buf) {
+  if (buf.size() < 2) return 0;
+  std::array<uint8_t, 4096> raw;
+  const ssize_t n = sock.read_some(std::span<uint8_t>(raw.data(), std::min(raw.size(), buf.size() - 1)));
+  if (n < 0) return -1;
+  std::string reply;
+  const size_t got = decode(std::span<const uint8_t>(raw.data(), static_cast<size_t>(n)), buf.data(), reply);
+  if (!reply.empty()) sock.send(reply);
+  return static_cast<long>(got);
 }
 
 }  // namespace tw

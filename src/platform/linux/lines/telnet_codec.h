@@ -11,6 +11,8 @@
 
 namespace tw {
 
+class FdStream;
+
 namespace telnet {
 inline constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250;
 inline constexpr uint8_t kGa = 249, kBrk = 243, kNop = 241, kSe = 240;
@@ -33,6 +35,10 @@ class TelnetCodec {
   // the previous call may come out with the byte after it), answers to
   // send back appended to reply. Returns the data count.
   size_t decode(std::span<const uint8_t> in, uint8_t* out, std::string& reply);
+  // Reads what the stream has (at most buf.size() - 1 bytes), decodes it into
+  // buf and sends the answers back. Returns the data count, or -1 when the
+  // stream is closed or failed.
+  long read_from(FdStream& sock, std::span<uint8_t> buf);
   // One byte to send, as it goes on the wire.
   void encode(uint8_t b, std::string& out) const;
   // A break: IAC BRK while speaking telnet, nothing otherwise.
