@@ -136,8 +136,13 @@ int CaseConstruct::wait_for_pattern(int s, int e, int timeout_s) {
       }
     }
     if (!moved) {
-      next();
-      if (test(k)) return k;
+      // Nothing waits: the patterns take their turns until one matches. The
+      // text cannot change before the next byte, so one round is enough
+      // before the machine may idle.
+      for (int n = s; n < e; ++n) {
+        next();
+        if (test(k)) return k;
+      }
     }
     if (timeout_s > 0 && timer.passed(timeout_s)) return e;
     bhook::fkey_label_follow(p_);

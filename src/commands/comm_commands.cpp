@@ -194,7 +194,11 @@ void cmd_waithook(Program& p, std::string& args, int from_batch) {
       p.m.note_activity();
       continue;
     }
-    if (bhook::kbd_poll(p) == LineWaits::kEsc) return;
+    if (bhook::kbd_poll(p) == LineWaits::kEsc) {
+      // No hang-up; the batch stops as it does at ESC in every wait.
+      if (p.batch.current_line >= 0) p.batch.batch_error_report("User's break in");
+      return;
+    }
     timer.wake_for(kWaitHookSeconds - 1);
     p.m.idle();
   }

@@ -280,6 +280,9 @@ bool SetCommands::more_prompt() {
   p_.con.con_puts("More ? ");
   const int key = p_.con.con_getkey();
   p_.con.con_puts("\r");
+  // ESC at the pause of a listing that a batch asked for stops the batch too,
+  // as ESC does in every other wait of a batch (a loop could not be left).
+  if (key == 0x1B && p_.batch.current_line >= 0) p_.batch.batch_abort = true;
   switch (key) {
     case 'n': case 'N': case 0xD0: case 'q': case 'Q': case 0xC0: case 0x1B: return false;
     default: return true;

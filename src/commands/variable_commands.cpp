@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kListingPage = 10;  // lines between two "More ? " pauses
 constexpr int kBatkeyDigitsMax = 15;
-constexpr int kBs = 0x08, kCr = 0x0D;
+constexpr int kBs = 0x08, kCr = 0x0D, kEsc = 0x1B;
 constexpr int kNoAnswer = 255;  // batkey y: N
 constexpr int kBoxX = 41, kBoxY = 20, kBoxWidth = 32;
 
@@ -259,11 +259,16 @@ void cmd_for(Program& p, std::string& args, int) {
 
 namespace {
 
-// The next key, or -1 when the time-out (seconds, 0: none) passed or the batch was stopped.
+// The next key, or -1 when the time-out (seconds, 0: none) passed or the
+// batch was stopped. ESC is no answer: it stops the batch, as in every wait.
 int batkey_key(Program& p, int timeout_s) {
   SecondsTimer timer(p.m);
   for (;;) {
     const int key = bhook::kbd_poll(p);
+    if (key == kEsc) {
+      p.batch.batch_error_report("User's break in");
+      return -1;
+    }
     if (key >= 0) return key;
     if (p.batch.batch_abort) return -1;
     if (timeout_s > 0) {
@@ -351,7 +356,12 @@ void cmd_readbox(Program& p, std::string& args, int from_batch) {
   const int y = number_or(kBoxY);
   const int width = number_or(kBoxWidth);
   const std::optional<std::string> text = bhook::ui_prompt(p, x, y, title, width);
-  if (text) assign(p, name, *text, from_batch);
+  if (text) {
+    assign(p, name, *text, from_batch);
+  } else if (p.batch.current_line >= 0) {
+    // The box given up with ESC stops the batch, so that a loop around it can be left.
+    p.batch.batch_error_report("User's break in");
+  }
 }
 
 // --- fopen, fread, fclose ---

@@ -64,6 +64,17 @@ TEST(BatchCase, EachCharacterTestsOnePatternInTurnAndALineEndTestsAll) {
   }
 }
 
+TEST(BatchCase, EveryPatternGetsItsTurnWhileTheLineIsQuiet) {
+  BatchRig r;
+  // Many lines between the case and its end; the text ends before the
+  // pattern's turn comes, and nothing follows it.
+  r.section("t", "case 60\none: add 1\n: add 1\ntwo: add 1\nthree: add 1\n\"$ \" : exit\nend");
+  r.line.after(10).reply("\r\nuser@host:~$ ");
+  r.call("t");
+  EXPECT_LT(r.m.now_ms(), 1000);
+  EXPECT_EQ(r.errorlevel(), 0);
+}
+
 TEST(BatchCase, ExitloopInsideACaseLeavesTheLoop) {
   BatchRig r;
   r.section("t", "loop\nadd 1\ncase 0\ngo: exitloop\nend\nadd 100\nendloop\nadd 10");

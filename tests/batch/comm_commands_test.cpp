@@ -11,7 +11,7 @@ namespace {
 struct WaitCase {
   const char* name;
   std::vector<std::pair<int64_t, std::string>> host;  // (ms after the previous piece, bytes)
-  const char* text;
+  std::string text;
   int timeout_s;
   int quiet_ms;
   int result;
@@ -23,7 +23,7 @@ TEST(WaitForText, WindowAndQuietTime) {
       {"a line end between", {{0, "log\r\n"}, {100, "in:"}}, "login:", 2, 0, LineWaits::kTimeOut},
       {"OK inside a line", {{0, "xOK"}}, "\nOK", 2, 0, LineWaits::kTimeOut},
       {"OK at a line start", {{0, "x\r\nOK"}}, "\nOK", 2, 0, LineWaits::kFound},
-      {"kanji", {{0, sjis("ようこそ")}}, sjis("こそ").c_str(), 2, 0, LineWaits::kFound},
+      {"kanji", {{0, sjis("ようこそ")}}, sjis("こそ"), 2, 0, LineWaits::kFound},
   };
   for (const auto& c : cases) {
     BatchRig r;

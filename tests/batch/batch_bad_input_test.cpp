@@ -1,0 +1,111 @@
+// Batch files are outside input: over-long lines, unbalanced quotes, binary
+// garbage and the sample batch file of the program's home.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "batch/batch_rig.h"
+
+namespace tw {
+namespace {
+
+TEST(BatchBadInput, TheRestOfAnOverLongLineIsDroppedNotRun) {
+  BatchRig r;
+  // The bytes after the 255th would otherwise come back as a line of their own.
+  const std::string line = "setusr v=" + std::string(246, 'x') + "add 100";
+  r.section("t", line + "\nadd 1");
+  r.call("t");
+  EXPECT_EQ(r.errorlevel(), 1);
+  EXPECT_EQ(r.var("v"), std::string(246, 'x'));
+  EXPECT_NE(r.screen().find("バッチの行が長すぎます"), std::string::npos) << r.screen();
+  EXPECT_FALSE(r.p.batch.batch_abort);
+}
+
+TEST(BatchBadInput, UnbalancedQuotesRunToTheEndOfTheLine) {
+  BatchRig r;
+  r.section("t", "sendln \"abc ; not a comment\nsetusr q='x;y\nif \"a == \"a setusr hit=1\nadd 1");
+  r.call("t");
+  EXPECT_EQ(r.line.sent(), "abc ; not a comment\r");
+  EXPECT_EQ(r.var("q"), "x;y");
+  EXPECT_EQ(r.errorlevel(), 1);
+}
+
+TEST(BatchBadInput, BinaryGarbageEndsWithoutHarm) {
+  std::mt19937 rng(20261220);
+  for (int round = 0; round < 20; ++round) {
+    BatchRig r;
+    std::string junk(2048, '\0');
+    for (char& c : junk) c = static_cast<char>(rng() & 0xFF);
+    // Some real words among the garbage, so that commands and keywords run.
+    for (const char* w : {"\nadd 1\n", "\n%1%%%\n", "\nif \"\n", "\ngoto \x81\n", "\nloop\n", "\n:\n"}) {
+      junk.insert(rng() % junk.size(), w);
+    }
+    r.dir.file("QX.BCH", "#junk\n" + junk);
+    r.host.type("\x1B\x1B\x1B", 60000);  // anything that waits is broken off
+    r.call("junk 1,2");
+    EXPECT_EQ(r.p.batch.current_line, -1) << round;
+    EXPECT_LE(r.p.batch.heap.used(), BatchHeap::kCapacity);
+  }
+}
+
+TEST(BatchBadInput, EscLeavesALoopAroundACommandThatReadsKeys) {
+  for (const char* body : {"ssw", "set", "batkey 0,digit", "batkey u,key", "readbox a", "waithook",
+                           "wait 100", "wait \"x\",1", "waitf c", "read v,0,1"}) {
+    BatchRig r;
+    r.line.carrier(true);
+    r.section("t", std::string("loop\n") + body + "\nendloop");
+    r.host.type("\x1B", 1000);
+    r.call("t");
+    EXPECT_TRUE(r.p.batch.batch_abort) << body;
+    EXPECT_LT(r.m.now_ms(), 62000) << body;
+  }
+}
+
+std::string sample_batch_file() {
+  std::ifstream in(std::string(TW_SOURCE_DIR) + "/share/QX.BCH", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(SampleBatchFile, IsShiftJisWithCrLfLines) {
+  const std::string text = sample_batch_file();
+  ASSERT_FALSE(text.empty());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      EXPECT_EQ(text[i - 1], '\r') << "line end at " << i;
+    }
+  }
+  EXPECT_NE(text.find(sjis("汎用ログイン")), std::string::npos);
+}
+
+TEST(SampleBatchFile, LoginAnswersThePromptsAndEndsAtTheShell) {
+  BatchRig r;
+  r.dir.file("QX.BCH", sample_batch_file());
+  r.m.env.set("QXPASS", "pw-from-env");
+  r.line.reply("Debian GNU/Linux 12\r\nhost login: ")
+      .expect("taro\r")
+      .reply("taro\r\n")
+      .after(50)
+      .reply("Password: ")
+      .expect("pw-from-env\r")
+      .reply("\r\nLast login: Sun Dec 20 on pts/1\r\ntaro@host:~$ ");
+  r.call("login taro");
+  EXPECT_EQ(r.line.sent(), "taro\rpw-from-env\r");
+  EXPECT_FALSE(r.p.batch.batch_abort);
+  EXPECT_LT(r.m.now_ms(), 5000) << r.screen();
+}
+
+TEST(SampleBatchFile, LogsCountsTheLogFiles) {
+  BatchRig r;
+  r.dir.file("QX.BCH", sample_batch_file());
+  r.dir.file("1220.LOG", "");
+  r.dir.file("1221.LOG", "");
+  r.call("logs");
+  EXPECT_EQ(r.screen(), "1220.LOG\n1221.LOG\nログファイルの数: 2");
+}
+
+}  // namespace
+}  // namespace tw
