@@ -177,8 +177,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
+      // One rate per benchmark: the mean when repetitions are asked for.
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
       auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value / 1e6;
+      if (it != r.counters.end()) rates_[r.run_name.str()] = it->second.value / 1e6;
     }
   }
   void Finalize() override {
@@ -194,9 +196,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   double rate(const std::string& prefix, const char* code) const {
-    for (const auto& [name, v] : rates_)
-      if (name.rfind(prefix + code, 0) == 0) return v;
-    return 0;
+    auto it = rates_.find(prefix + code);
+    return it == rates_.end() ? 0 : it->second;
   }
   std::map<std::string, double> rates_;
 };

@@ -6,7 +6,9 @@
 
 namespace tw {
 
-struct DecodedChar {
+// Four bytes, so that it comes back in one register word instead of being
+// put together byte by byte on the stack (a store-forwarding stall per byte).
+struct alignas(4) DecodedChar {
   enum Kind : uint8_t {
     kNothing,  // the byte was taken (first byte of a pair, a shift, a dropped byte)
     kByte,     // first: a single byte to show (already through the receive table)
