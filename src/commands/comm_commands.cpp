@@ -1,5 +1,6 @@
 #include "commands/comm_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "batch/batch_hooks.h"
@@ -14,6 +15,10 @@ namespace tw {
 namespace {
 
 constexpr int kDefaultBreakMs = 300;
+// A break signal is a few hundred milliseconds; one of minutes or days would
+// hold the program with no way out, so the length is cut here.
+constexpr int kLongestBreakMs = 10000;
+constexpr int64_t kNopStepMs = 100;
 constexpr int kHangUpMs = 1000;
 constexpr int kWaitHookSeconds = 60;
 constexpr size_t kNumberFieldMax = 15;  // the time-out and quiet fields of wait
@@ -108,13 +113,21 @@ void cmd_wait(Program& p, std::string& args, int) {
 }
 
 void cmd_nop(Program& p, std::string& args, int) {
-  const int ms = batch_number(args);
-  if (ms > 0) p.m.delay_ms(ms);
+  // The pause neither shows the line nor takes keys, but ESC waiting at the
+  // keyboard ends it and the batch: a pause of days could not be left otherwise.
+  for (int64_t left = batch_number(args); left > 0; left -= kNopStepMs) {
+    p.m.delay_ms(std::min<int64_t>(left, kNopStepMs));
+    if (bhook::key_waiting(p) == LineWaits::kEsc) {
+      p.m.dos_key_nowait();
+      p.batch.batch_error_report("User's break in");
+      return;
+    }
+  }
 }
 
 void cmd_break(Program& p, std::string& args, int) {
   const int ms = batch_number(args);
-  bhook::rs_break(p, ms > 0 ? ms : kDefaultBreakMs);
+  bhook::rs_break(p, ms > 0 ? std::min(ms, kLongestBreakMs) : kDefaultBreakMs);
 }
 
 void cmd_sendf(Program& p, std::string& args, int) {

@@ -240,6 +240,20 @@ TEST(LineCommands, NopBreakAndTee) {
   EXPECT_EQ(r.p.serial.interrupt_hooks().tee_mode(), '+');
 }
 
+TEST(LineCommands, EscEndsALongNopAndBreaksAreCut) {
+  BatchRig r;
+  r.host.type("\x1Bx", 5000);  // the key after ESC stays for whoever reads keys next
+  r.p.dispatcher.dispatch("nop 2000000000", 1);
+  EXPECT_EQ(r.m.now_ms(), 5000);
+  EXPECT_TRUE(r.p.batch.batch_abort);
+  EXPECT_EQ(r.m.dos_key_nowait(), 'x');
+
+  BatchRig b;
+  b.p.dispatcher.dispatch("break 999999999", 1);
+  ASSERT_EQ(b.line.break_log().size(), 2u);
+  EXPECT_EQ(b.line.break_log()[1].at_ms - b.line.break_log()[0].at_ms, 10000);
+}
+
 TEST(RsfileCommand, FeedsAFileAndSwitchesBack) {
   BatchRig r;
   r.dir.file("HOST.TXT", "abc");
