@@ -246,7 +246,9 @@ uint16_t Pump::show_graph(uint8_t g) {
     p_.con.con_fast_putc(' ');
     const DosWorkArea& w = p_.m.work;
     const int row = w.cursor_row, col = w.cursor_col - 1;
-    p_.m.vram.ch(0, row, col) = g;
+    // The cell the space went to; a space the console did not write (a
+    // translated byte) leaves no cell to draw into.
+    if (col >= 0 && col < TextVram::kCols && row < TextVram::kRows) p_.m.vram.ch(0, row, col) = g;
   }
   store(' ');
   to_printer(' ');
