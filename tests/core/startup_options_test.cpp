@@ -93,7 +93,7 @@ TEST(Options, ScrollSwitchOfTheGraphicsDisplayActsAtOnce) {
   OptionsRig r;
   r.parse({"-bg+"});
   EXPECT_TRUE(r.m.crt.graphics_on);
-  r.p.startup.scroll_option("-");  // a later specification (the phone-book header) is ignored
+  r.p.startup.scroll_option("-");  // a later -b text (the phone-book header) is ignored
   EXPECT_TRUE(r.m.crt.graphics_on);
   OptionsRig off;
   off.m.crt_graphics(true);
