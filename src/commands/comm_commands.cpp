@@ -78,11 +78,11 @@ void apply_attributes(Console& con, std::string_view a) {
   }
 }
 
-// "hh:mm" as minutes of the day.
-int minutes_of(std::string_view hhmm) {
+// "hh:mm" as minutes of the day (any numbers, so counted wide).
+int64_t minutes_of(std::string_view hhmm) {
   const size_t colon = hhmm.find(':');
-  const int h = batch_number(hhmm.substr(0, colon));
-  const int m = colon == std::string_view::npos ? 0 : batch_number(hhmm.substr(colon + 1));
+  const int64_t h = batch_number(hhmm.substr(0, colon));
+  const int64_t m = colon == std::string_view::npos ? 0 : batch_number(hhmm.substr(colon + 1));
   return h * 60 + m;
 }
 
@@ -239,10 +239,10 @@ void cmd_check(Program& p, std::string& args, int) {
   std::string window, command;
   take_field(args, &window, &command, ",");
   const size_t dash = window.find('-');
-  const int from = minutes_of(std::string_view(window).substr(0, dash));
-  const int to = dash == std::string::npos ? from : minutes_of(std::string_view(window).substr(dash + 1));
+  const int64_t from = minutes_of(std::string_view(window).substr(0, dash));
+  const int64_t to = dash == std::string::npos ? from : minutes_of(std::string_view(window).substr(dash + 1));
   const LocalTime t = p.m.local_now();
-  const int now = (t.hour * 60 + t.minute) % kMinutesPerDay;
+  const int64_t now = (t.hour * 60 + t.minute) % kMinutesPerDay;
   const bool inside = from <= to ? (now >= from && now <= to) : (now >= from || now <= to);
   if (!inside) return;
   if (command.empty()) {

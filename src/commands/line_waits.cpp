@@ -78,7 +78,7 @@ int LineWaits::wait_for_text(std::string_view text, int timeout_s, int quiet_ms)
       append_shown(window, shown);
       if (shown != 0 && window.size() >= text.size() &&
           window.compare(window.size() - text.size(), text.size(), text) == 0) {
-        if (quiet_ms == 0) return kFound;
+        if (quiet_ms <= 0) return kFound;
         p_.m.delay_ms(quiet_ms);
         if (!byte_waiting()) return kFound;
       }

@@ -147,6 +147,11 @@ TEST(CheckCommand, RunsTheCommandOnlyInsideTheWindow) {
     r.p.dispatcher.dispatch("check 23:00-06:00,onhook", 1);
     EXPECT_EQ(r.line.dtr_log().size() > before, c.hangs_up) << c.hour << ":" << c.minute;
   }
+  BatchRig big;  // hours of a billion are counted without overflow: a window outside the day
+  const size_t before = big.line.dtr_log().size();
+  big.p.dispatcher.dispatch("check 1000000000:00-1000000001:00,onhook", 1);
+  EXPECT_EQ(big.line.dtr_log().size(), before);
+
   BatchRig e;
   e.p.dispatcher.dispatch("check 00:00-23:59", 1);
   EXPECT_EQ(e.row(1), "  時間外です [#:0]");
