@@ -64,6 +64,17 @@ int LineWaits::poll_key(bool ctrl_n_ends) {
   return kKeyTaken;
 }
 
+int LineWaits::quiet_turn(SecondsTimer& timer, int timeout_s) {
+  if (hook_batch_abort(p_)) return kAborted;
+  if (timeout_s > 0 && timer.passed(timeout_s)) return kTimeOut;
+  const int key = poll_key(true);
+  if (key >= 0) return key;
+  if (key == kKeyTaken) return kGoOn;
+  if (timeout_s > 0) timer.wake_for(timeout_s);
+  p_.m.idle();
+  return kGoOn;
+}
+
 int LineWaits::wait_for_text(std::string_view text, int timeout_s, int quiet_ms) {
   SecondsTimer timer(p_.m);
   std::string window;
@@ -88,13 +99,8 @@ int LineWaits::wait_for_text(std::string_view text, int timeout_s, int quiet_ms)
       p_.m.note_activity();
       continue;
     }
-    if (hook_batch_abort(p_)) return kAborted;
-    if (timeout_s > 0 && timer.passed(timeout_s)) return kTimeOut;
-    const int key = poll_key(true);
-    if (key >= 0) return key;
-    if (key == kKeyTaken) continue;
-    if (timeout_s > 0) timer.wake_for(timeout_s);
-    p_.m.idle();
+    const int end = quiet_turn(timer, timeout_s);
+    if (end != kGoOn) return end;
   }
 }
 
@@ -119,13 +125,8 @@ int LineWaits::read_line_text(std::string& out, int count, int timeout_s) {
       p_.m.note_activity();
       continue;
     }
-    if (hook_batch_abort(p_)) return kAborted;
-    if (timeout_s > 0 && timer.passed(timeout_s)) return kTimeOut;
-    const int key = poll_key(true);
-    if (key >= 0) return key;
-    if (key == kKeyTaken) continue;
-    if (timeout_s > 0) timer.wake_for(timeout_s);
-    p_.m.idle();
+    const int end = quiet_turn(timer, timeout_s);
+    if (end != kGoOn) return end;
   }
 }
 

@@ -12,6 +12,7 @@
 namespace tw {
 
 class Program;
+class SecondsTimer;
 
 class LineWaits {
  public:
@@ -62,6 +63,10 @@ class LineWaits {
   static constexpr int kNoKey = -1;
   static constexpr int kKeyTaken = -2;
   int poll_key(bool ctrl_n_ends);
+  // The end of a turn that found nothing on the line: abort, time-out, a
+  // key, or an idle wait. kGoOn when the wait goes on.
+  static constexpr int kGoOn = -3;
+  int quiet_turn(SecondsTimer& timer, int timeout_s);
 
   Program& p_;
   bool feeding_ = false;
