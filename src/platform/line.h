@@ -40,6 +40,9 @@ class Line {
   virtual bool cts() const = 0;      // CS
   virtual bool ring() const { return false; }  // CI
   virtual void set_format(const LineFormat&) {}
+  // The user's screen in columns and rows, for a line that tells the host
+  // (telnet NAWS).
+  virtual void set_window(uint16_t /*cols*/, uint16_t /*rows*/) {}
   // Time-driven work (modem escape guard, connect progress, child exit);
   // called at every service.
   virtual void service(int64_t /*now_ms*/) {}

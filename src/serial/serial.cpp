@@ -21,6 +21,8 @@ Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.setting
 std::string Serial::attach_line(std::string_view text, const std::string& program_dir) {
   std::string error;
   m_.serial.attach(open_line(text, program_dir, error));
+  told_rows_ = 0;
+  tell_window();
   return error;
 }
 
@@ -126,6 +128,12 @@ void Serial::carrier_watch() {
   }
 }
 
+void Serial::tell_window() {
+  if (s_.lines == told_rows_) return;
+  told_rows_ = s_.lines;
+  m_.serial.line().set_window(kScreenColumns, s_.lines);
+}
+
 void Serial::show_line_status() {
   const std::string st = m_.serial.line().status();
   if (st == shown_status_) return;
@@ -138,6 +146,7 @@ int Serial::rs_available() {
     reads_since_service_ = 0;
     m_.service();
     show_line_status();
+    tell_window();
   }
   carrier_watch();
   return ring_.empty() ? 0 : 1;

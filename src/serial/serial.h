@@ -26,6 +26,7 @@ class Serial {
   static constexpr int kGiveUpSeconds = 20;
   static constexpr int kTxPolls = 10001;
   static constexpr int kBreakMs = 300;
+  static constexpr uint16_t kScreenColumns = 80;
   // A reader that finds bytes waiting services the machine only every so
   // many calls, so that a full ring is read at memory speed.
   static constexpr int kServiceEvery = 256;
@@ -106,6 +107,8 @@ class Serial {
   int poll_key();
   void indicator(int col, uint8_t ch);
   void show_line_status();
+  // Tells the line the screen's size when `lines` has changed.
+  void tell_window();
 
   Program& p_;
   Machine& m_;
@@ -121,6 +124,7 @@ class Serial {
   bool carrier_seen_ = false;
   int reads_since_service_ = 0;
   std::string shown_status_;
+  uint16_t told_rows_ = 0;
 };
 
 }  // namespace tw

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "lines/real_peers.h"
+#include "platform/linux/lines/modem_directory.h"
 #include "platform/linux/lines/line_factory.h"
 
 namespace tw {
@@ -226,7 +229,7 @@ TEST(ModemDial, AKeyWhileDialingGivesUp) {
 
 TEST(ModemDial, MalformedDirectoryIsReportedWhenTheLineIsMade) {
   test::TempDir dir;
-  dir.file("QXMODEM.DIR", "123 127.0.0.1:23\nlonely\n456 host:99999\nabc host\n");
+  dir.file("QXMODEM.DIR", "123 127.0.0.1:23\nlonely\n456 host:99999\nabc host\n789 telnet:host:2323\n");
   std::string error;
   auto line = open_line("modem", dir.path(), error);
   ASSERT_NE(line, nullptr);
@@ -234,6 +237,69 @@ TEST(ModemDial, MalformedDirectoryIsReportedWhenTheLineIsMade) {
   EXPECT_NE(error.find("QXMODEM.DIR line 3"), std::string::npos) << error;
   EXPECT_NE(error.find("QXMODEM.DIR line 4"), std::string::npos) << error;
   EXPECT_EQ(error.find("line 1"), std::string::npos) << error;
+  EXPECT_EQ(error.find("line 5"), std::string::npos) << error;
+}
+
+TEST(ModemDial, ADirectoryThatIsNoSaneFileIsNotRead) {
+  test::TempDir dir;
+  const std::string path = dir / "QXMODEM.DIR";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::string error;
+  const int64_t t0 = mono_ms();
+  auto line = open_line("modem", dir.path(), error);  // a FIFO nobody writes: no hang
+  EXPECT_LT(mono_ms() - t0, 1000);
+  EXPECT_NE(line, nullptr);
+  EXPECT_NE(error.find("QXMODEM.DIR: not a regular file"), std::string::npos) << error;
+  ::unlink(path.c_str());
+
+  std::string junk(1 << 20, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  dir.file("QXMODEM.DIR", junk);
+  open_line("modem", dir.path(), error);
+  EXPECT_NE(error.find("QXMODEM.DIR: too large"), std::string::npos) << error;
+
+  // Binary junk small enough to read: a few messages, the rest counted, no
+  // control byte in any of them.
+  dir.file("QXMODEM.DIR", junk.substr(0, 8000));
+  open_line("modem", dir.path(), error);
+  size_t messages = 1;
+  for (char c : error) {
+    if (c == '\n') ++messages;
+    else EXPECT_TRUE(c >= 0x20 && c < 0x7F) << static_cast<int>(static_cast<uint8_t>(c));
+  }
+  EXPECT_EQ(messages, ModemDirectory::kMaxProblems + 1) << error;
+  EXPECT_NE(error.find("more lines not understood"), std::string::npos) << error;
+  EXPECT_NE(error.find("\\x"), std::string::npos) << error;
+}
+
+TEST(ModemDial, TelnetOnlyWhereItIsNamed) {
+  // The host sends what a telnet host might; on a raw call every byte stays
+  // as it is in both directions.
+  const std::string bytes("\xFF\xFF\xFF\xFB\x01\r\0A\r", 9);
+  struct Case {
+    std::string entry;  // the directory's target; %p is the server's port
+    bool telnet;
+  };
+  for (const Case& c : {Case{"127.0.0.1:%p", false}, Case{"telnet:127.0.0.1:%p", true}}) {
+    TcpServer server;
+    ModemRig r;
+    std::string target = c.entry;
+    target.replace(target.find("%p"), 2, std::to_string(server.port()));
+    r.dir.file("QXMODEM.DIR", "1234 " + target + "\n");
+    ASSERT_TRUE(r.command("ATDT1234", "CONNECT 2400\r\n")) << c.entry;
+    ASSERT_TRUE(server.accept(kWaitMs));
+    r.d.mark();
+    server.send(bytes);
+    r.d.send(bytes);
+    if (c.telnet) {
+      EXPECT_TRUE(r.d.until_contains("\xFF\r" "A\r", kWaitMs)) << r.d.since_mark();
+      EXPECT_NE(server.receive_until("\xFF\xFD\x01", kWaitMs).find("\xFF\xFD\x01"), std::string::npos);
+    } else {
+      EXPECT_TRUE(r.d.run_until([&](const std::string& g) { return g.size() >= bytes.size(); }, kWaitMs));
+      EXPECT_TRUE(r.d.since_mark() == bytes);
+      EXPECT_TRUE(server.receive_until(bytes, kWaitMs) == bytes);
+    }
+  }
 }
 
 }  // namespace

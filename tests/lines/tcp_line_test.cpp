@@ -3,8 +3,10 @@
 #include "platform/linux/lines/tcp_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "lines/real_peers.h"
+#include "lines/real_program.h"
 #include "platform/linux/lines/line_factory.h"
 
 namespace tw {
@@ -83,19 +85,48 @@ TEST(TelnetLine, NegotiatesWithTelnetdAndGetsALogin) {
   EXPECT_TRUE(d.until_contains("Password:", 10000)) << d.since_mark();
 }
 
-TEST(TelnetLine, TheModemSpeaksTelnetWithAHostThatDoes) {
+TEST(TelnetLine, TheModemSpeaksTelnetWhereItsDirectorySaysSo) {
   if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup installs them)";
   TelnetHost host;
   ASSERT_TRUE(host.up());
+  test::TempDir dir;
+  dir.file("QXMODEM.DIR", "555-0123 telnet:127.0.0.1:" + std::to_string(host.port) + "\n");
   std::string error;
-  auto modem = open_line("modem", "", error);
+  auto modem = open_line("modem", dir.path(), error);
   modem->set_format(LineFormat{9600, 8, 'N', 1});
   LineDriver d(*modem);
-  d.send("ATDT127.0.0.1:" + std::to_string(host.port) + "\r");
+  d.send("ATDT555-0123\r");
   ASSERT_TRUE(d.until_contains("CONNECT 9600\r\n", kWaitMs)) << d.got();
   d.mark();
   ASSERT_TRUE(d.until_contains("login:", 10000)) << d.since_mark();
   EXPECT_EQ(d.since_mark().find('\xFF'), std::string::npos);
+}
+
+TEST(TelnetLine, TheHostIsToldTheScreenSizeAndItsChanges) {
+  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup installs them)";
+  test::TempDir dir;
+  // In place of login: the size the pseudo-terminal has, at once and for every line sent.
+  dir.file("size.sh", "#!/bin/sh\nstty size\nwhile read l; do stty size; done\n");
+  ::chmod((dir / "size.sh").c_str(), 0755);
+  const uint16_t port = peers::free_port();
+  peers::Child socat{{kSocat, "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                      std::string("EXEC:") + kTelnetd + " -h -E " + (dir / "size.sh") + ",nofork"}};
+  ASSERT_TRUE(peers::wait_for_listener(port, kWaitMs));
+  peers::RealProgram r;
+  r.p.settings.lines = 25;
+  ASSERT_EQ(r.p.serial.attach_line("telnet:127.0.0.1:" + std::to_string(port), dir.path()), "");
+  r.p.serial.rs_setup();
+  std::string got;
+  const auto has = [](const char* text) {
+    return [text](const std::string& g) { return g.find(text) != std::string::npos; };
+  };
+  EXPECT_TRUE(r.receive_until(got, has("25 80"), 10000)) << got;
+  ASSERT_EQ(r.p.dispatcher.dispatch("set lines=20", 1), 0);
+  EXPECT_EQ(r.p.settings.lines, 20);
+  got.clear();
+  r.p.serial.rs_available();  // the driver tells the line on its next look
+  r.p.serial.rs_put('\r');
+  EXPECT_TRUE(r.receive_until(got, has("20 80"), 10000)) << got;
 }
 
 TEST(OpenLine, BadLinesGiveAClearMessage) {

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -53,9 +54,11 @@ ssize_t FdStream::read_some(std::span<uint8_t> buf) {
   }
 }
 
-void FdStream::send(std::string_view bytes) {
-  out_.append(bytes);
+size_t FdStream::send(std::string_view bytes) {
+  const size_t n = std::min(bytes.size(), room());
+  out_.append(bytes.substr(0, n));
   flush();
+  return n;
 }
 
 bool FdStream::flush() {

@@ -16,7 +16,8 @@ std::string errno_text(std::string_view what, int err);
 
 class FdStream {
  public:
-  // What may wait to be sent before the line pushes back.
+  // What may wait to be sent: a hard cap. A writer that finds no room is
+  // held (the line pushes back); the queue never grows beyond it.
   static constexpr size_t kQueueMax = 16 * 1024;
 
   FdStream() = default;
@@ -34,9 +35,9 @@ class FdStream {
   ssize_t read_some(std::span<uint8_t> buf);
   // Room left in the queue.
   size_t room() const { return out_.size() < kQueueMax ? kQueueMax - out_.size() : 0; }
-  // Queues bytes (whatever room allows is the caller's business) and sends
-  // what the descriptor takes now.
-  void send(std::string_view bytes);
+  // Queues what room allows and sends what the descriptor takes now;
+  // returns the count queued (callers ask room() first).
+  size_t send(std::string_view bytes);
   // Sends queued bytes; false when the descriptor failed.
   bool flush();
   bool pending() const { return !out_.empty(); }

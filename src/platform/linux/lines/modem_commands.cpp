@@ -248,7 +248,7 @@ void ModemLine::dial(std::string_view text, int64_t now) {
     target = *found;
   }
   std::string host;
-  if (!split_host_port(target, kTelnetPort, host, dial_port_)) {
+  if (!split_modem_target(target, host, dial_port_, dial_telnet_)) {
     result(Result::kError);
     return;
   }

@@ -1,10 +1,12 @@
 #include "platform/linux/lines/modem_directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "platform/linux/lines/tcp_connector.h"
 
@@ -42,22 +44,82 @@ bool looks_like_number(std::string_view s) {
          !modem_number_key(s).empty();
 }
 
+bool split_modem_target(std::string_view target, std::string& host, uint16_t& port, bool& telnet) {
+  constexpr std::string_view kTelnet = "telnet:";
+  const bool named = target.size() > kTelnet.size() && ::strncasecmp(target.data(), kTelnet.data(), kTelnet.size()) == 0;
+  if (named) target.remove_prefix(kTelnet.size());
+  if (!split_host_port(std::string(target), kTelnetPort, host, port)) return false;
+  telnet = named || port == kTelnetPort;
+  return true;
+}
+
+std::string shown_as_codes(std::string_view bytes, size_t max) {
+  std::string o;
+  for (size_t i = 0; i < bytes.size() && i < max; ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    switch (b) {
+      case 0x07: o += "\\a"; continue;
+      case 0x08: o += "\\b"; continue;
+      case 0x09: o += "\\t"; continue;
+      case 0x0A: o += "\\n"; continue;
+      case 0x0D: o += "\\r"; continue;
+      case 0x1B: o += "\\e"; continue;
+      case '\\': o += "\\\\"; continue;
+      default: break;
+    }
+    char buf[8];
+    if (b < 0x20) {
+      std::snprintf(buf, sizeof buf, "\\^%c", b + 0x40);
+    } else if (b >= 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%03X", b);
+    } else {
+      buf[0] = static_cast<char>(b);
+      buf[1] = 0;
+    }
+    o += buf;
+  }
+  if (bytes.size() > max) o += "...";
+  return o;
+}
+
 ModemDirectory ModemDirectory::load(const std::string& dir) {
   const std::string path = find_file(dir, kFileName);
   if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ModemDirectory d;
-    d.problems.push_back(std::string(kFileName) + ": cannot be read");
-    return d;
+  ModemDirectory d;
+  const std::string name(kFileName);
+  // Non-blocking, so that a FIFO put in its place cannot hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat st{};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    d.problems.push_back(name + ": cannot be read");
+  } else if (!S_ISREG(st.st_mode)) {
+    d.problems.push_back(name + ": not a regular file");
+  } else if (static_cast<uint64_t>(st.st_size) > kMaxBytes) {
+    d.problems.push_back(name + ": too large (" + std::to_string(st.st_size) + " bytes, at most " +
+                         std::to_string(kMaxBytes) + ")");
+  } else {
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while (text.size() <= kMaxBytes && (n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    text.resize(std::min(text.size(), kMaxBytes));
+    d = parse(text);
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str());
+  if (fd >= 0) ::close(fd);
+  return d;
 }
 
 ModemDirectory ModemDirectory::parse(std::string_view text) {
   ModemDirectory d;
+  size_t unreported = 0;
+  const auto problem = [&](int line_no, const std::string& what, std::string_view bytes) {
+    if (d.problems.size() >= kMaxProblems) {
+      ++unreported;
+      return;
+    }
+    d.problems.push_back(std::string(kFileName) + " line " + std::to_string(line_no) + ": " + what +
+                         shown_as_codes(bytes, kShownMax));
+  };
   int line_no = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -73,23 +135,25 @@ ModemDirectory ModemDirectory::parse(std::string_view text) {
     if (first == std::string::npos) continue;
     // The number may contain blanks; the target is the last word.
     const size_t split = line.find_last_of(" \t");
-    const std::string where = std::string(kFileName) + " line " + std::to_string(line_no) + ": ";
     if (split == std::string::npos || split < first) {
-      d.problems.push_back(where + "expected \"number host[:port]\"");
+      problem(line_no, "expected \"number host[:port]\": ", line.substr(first));
       continue;
     }
     const std::string number = line.substr(first, split - first);
     const std::string target = line.substr(split + 1);
     std::string host;
     uint16_t port = 0;
+    bool telnet = false;
     if (!looks_like_number(number)) {
-      d.problems.push_back(where + "not a telephone number: " + number);
-    } else if (!split_host_port(target, kTelnetPort, host, port)) {
-      d.problems.push_back(where + "not a host[:port]: " + target);
+      problem(line_no, "not a telephone number: ", number);
+    } else if (!split_modem_target(target, host, port, telnet)) {
+      problem(line_no, "not a host[:port] or telnet:host[:port]: ", target);
     } else {
       d.entries.push_back({modem_number_key(number), target});
     }
   }
+  if (unreported > 0)
+    d.problems.push_back(std::string(kFileName) + ": " + std::to_string(unreported) + " more lines not understood");
   return d;
 }
 

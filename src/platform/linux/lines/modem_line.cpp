@@ -40,7 +40,7 @@ size_t ModemLine::write(std::span<const uint8_t> bytes) {
   std::string wire;
   for (uint8_t b : bytes) {
     if (state_ == State::kOnline) {
-      if (sock_.room() < wire.size() + 2) break;
+      if (sock_.room() < wire.size() + TelnetCodec::kReplySlack) break;  // room kept for answers
       online_byte(b, now, wire);
     } else if (state_ == State::kDialing) {
       conn_.cancel();  // a key while dialing gives up the call
@@ -110,10 +110,10 @@ void ModemLine::dial_progress(int64_t now) {
 
 void ModemLine::go_online(int64_t now) {
   sock_.reset(conn_.take_fd());
-  // A telnet port gets telnet from the start; elsewhere it begins when the
-  // host negotiates, so that a raw host sees exactly the bytes sent.
-  codec_ = TelnetCodec(dial_port_ == kTelnetPort ? TelnetCodec::Mode::kOn : TelnetCodec::Mode::kDetect);
-  if (const std::string offers = codec_.start(); !offers.empty()) sock_.send(offers);
+  // Telnet only where it was named; any other call carries the bytes as they are.
+  codec_ = TelnetCodec(dial_telnet_);
+  codec_.set_window(cols_, rows_);
+  sock_.send(codec_.start());
   state_ = State::kOnline;
   result(Result::kConnect);
   last_tx_ms_ = now;
@@ -149,6 +149,12 @@ void ModemLine::set_dtr(bool on) {
       if (p_.dtr_mode == 3) reset_profile();
       return;
   }
+}
+
+void ModemLine::set_window(uint16_t cols, uint16_t rows) {
+  cols_ = cols;
+  rows_ = rows;
+  if (connected()) sock_.send(codec_.set_window(cols, rows));
 }
 
 void ModemLine::set_break(bool on) {

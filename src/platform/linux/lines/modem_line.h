@@ -39,6 +39,7 @@ class ModemLine final : public Line {
   bool carrier() const override;
   bool cts() const override { return true; }
   void set_format(const LineFormat& f) override { speed_ = f.speed; }
+  void set_window(uint16_t cols, uint16_t rows) override;
   void service(int64_t now_ms) override;
   int64_t next_deadline() const override;
 
@@ -82,7 +83,9 @@ class ModemLine final : public Line {
   FdStream sock_;
   TcpConnector conn_;
   TelnetCodec codec_;
+  uint16_t cols_ = 80, rows_ = 25;
   uint16_t dial_port_ = kTelnetPort;
+  bool dial_telnet_ = false;  // the call speaks telnet (port 23 or a telnet: target)
   // Escape detection: the escape characters seen in a row, when the last
   // byte went out, and when the guard time after a complete escape ends.
   int esc_count_ = 0;

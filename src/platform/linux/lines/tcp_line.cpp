@@ -24,10 +24,10 @@ bool TcpLine::connect_now(int64_t timeout_ms, std::string& error) {
 
 void TcpLine::connected() {
   sock_.reset(conn_.take_fd());
-  codec_ = TelnetCodec(telnet_ ? TelnetCodec::Mode::kOn : TelnetCodec::Mode::kOff);
+  codec_ = TelnetCodec(telnet_);
   status_.clear();
-  const std::string offers = codec_.start();
-  if (!offers.empty()) sock_.send(offers);
+  codec_.set_window(cols_, rows_);
+  sock_.send(codec_.start());
 }
 
 void TcpLine::hang_up(std::string why) {
@@ -68,7 +68,7 @@ size_t TcpLine::write(std::span<const uint8_t> bytes) {
   std::string wire;
   size_t taken = 0;
   for (uint8_t b : bytes) {
-    if (sock_.room() < wire.size() + 2) break;
+    if (sock_.room() < wire.size() + TelnetCodec::kReplySlack) break;  // room kept for answers
     codec_.encode(b, wire);
     ++taken;
   }
@@ -82,6 +82,12 @@ void TcpLine::set_dtr(bool on) {
     return;
   }
   if (!sock_.is_open() && !conn_.busy()) connect_start(mono_ms());
+}
+
+void TcpLine::set_window(uint16_t cols, uint16_t rows) {
+  cols_ = cols;
+  rows_ = rows;
+  if (sock_.is_open()) sock_.send(codec_.set_window(cols, rows));
 }
 
 void TcpLine::set_break(bool on) {

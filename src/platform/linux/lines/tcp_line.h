@@ -31,6 +31,7 @@ class TcpLine final : public Line {
   void set_break(bool on) override;
   bool carrier() const override { return sock_.is_open(); }
   bool cts() const override { return true; }
+  void set_window(uint16_t cols, uint16_t rows) override;
   void service(int64_t now_ms) override;
   int64_t next_deadline() const override;
   std::string status() const override { return status_; }
@@ -46,6 +47,7 @@ class TcpLine final : public Line {
   FdStream sock_;
   TcpConnector conn_;
   TelnetCodec codec_;
+  uint16_t cols_ = 80, rows_ = 25;
   std::string status_;
 };
 

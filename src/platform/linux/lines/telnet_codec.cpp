@@ -1,174 +1,173 @@
 #include "platform/linux/lines/telnet_codec.h"
 
+#include <libtelnet.h>
+
 #include <algorithm>
+#include <array>
 
 #include "platform/linux/lines/fd_stream.h"
 
 namespace tw {
 
 namespace {
-using namespace telnet;
-constexpr std::array<uint8_t, 3> kLocalOptions{kBinary, kSga, kTtype};
-constexpr std::array<uint8_t, 3> kRemoteOptions{kBinary, kEcho, kSga};
-
-bool supported(std::span<const uint8_t> set, uint8_t opt) {
-  return std::find(set.begin(), set.end(), opt) != set.end();
-}
+// What we accept: `us` is whether we agree to do the option when asked,
+// `him` whether we agree that the host does it. Anything else is refused.
+constexpr telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
+    {-1, 0, 0},
+};
+constexpr uint8_t kCr = '\r';
 }  // namespace
 
-void TelnetCodec::send3(std::string& r, uint8_t cmd, uint8_t opt) {
-  r.push_back(static_cast<char>(kIac));
-  r.push_back(static_cast<char>(cmd));
-  r.push_back(static_cast<char>(opt));
-}
+struct TelnetCodec::State {
+  bool on = false;
+  telnet_t* t = nullptr;
+  // Where the library's output goes during one call.
+  uint8_t* data = nullptr;
+  size_t data_n = 0;
+  std::string* wire = nullptr;
+  bool after_cr = false;
+  std::array<bool, 256> local{};   // options we do
+  std::array<bool, 256> remote{};  // options the host does
+  uint16_t cols = 80, rows = 25;
+
+  explicit State(bool active) : on(active) {
+    if (on) t = telnet_init(kOptions, &State::event, 0, this);
+  }
+  ~State() {
+    if (t) telnet_free(t);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  void received(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t b = static_cast<uint8_t>(p[i]);
+      // Outside binary mode a CR comes as CR NUL; the NUL is no data.
+      if (after_cr && b == 0 && !remote[TELNET_TELOPT_BINARY]) {
+        after_cr = false;
+        continue;
+      }
+      after_cr = b == kCr;
+      data[data_n++] = b;
+    }
+  }
+
+  void report_window() {
+    if (!local[TELNET_TELOPT_NAWS]) return;
+    const std::array<char, 4> size{static_cast<char>(cols >> 8), static_cast<char>(cols & 0xFF),
+                                   static_cast<char>(rows >> 8), static_cast<char>(rows & 0xFF)};
+    telnet_subnegotiation(t, TELNET_TELOPT_NAWS, size.data(), size.size());
+  }
+
+  static void event(telnet_t*, telnet_event_t* ev, void* user) {
+    auto& s = *static_cast<State*>(user);
+    switch (ev->type) {
+      case TELNET_EV_DATA:
+        if (s.data) s.received(ev->data.buffer, ev->data.size);
+        break;
+      case TELNET_EV_SEND:
+        if (s.wire) s.wire->append(ev->data.buffer, ev->data.size);
+        break;
+      case TELNET_EV_DO:
+        s.local[ev->neg.telopt] = true;
+        if (ev->neg.telopt == TELNET_TELOPT_NAWS) s.report_window();
+        break;
+      case TELNET_EV_DONT: s.local[ev->neg.telopt] = false; break;
+      case TELNET_EV_WILL: s.remote[ev->neg.telopt] = true; break;
+      case TELNET_EV_WONT: s.remote[ev->neg.telopt] = false; break;
+      case TELNET_EV_TTYPE:
+        if (ev->ttype.cmd == TELNET_TTYPE_SEND && s.local[TELNET_TELOPT_TTYPE])
+          telnet_ttype_is(s.t, std::string(kTerminalType).c_str());
+        break;
+      default: break;  // other commands, subnegotiations and protocol warnings: nothing to do
+    }
+  }
+};
+
+TelnetCodec::TelnetCodec(bool on) : st_(std::make_unique<State>(on)) {}
+TelnetCodec::~TelnetCodec() = default;
+TelnetCodec::TelnetCodec(TelnetCodec&&) noexcept = default;
+TelnetCodec& TelnetCodec::operator=(TelnetCodec&&) noexcept = default;
+
+bool TelnetCodec::on() const { return st_->on; }
+bool TelnetCodec::binary_out() const { return st_->local[TELNET_TELOPT_BINARY]; }
+bool TelnetCodec::binary_in() const { return st_->remote[TELNET_TELOPT_BINARY]; }
+bool TelnetCodec::remote_echo() const { return st_->remote[TELNET_TELOPT_ECHO]; }
+bool TelnetCodec::naws_on() const { return st_->local[TELNET_TELOPT_NAWS]; }
 
 std::string TelnetCodec::start() {
   std::string r;
-  if (mode_ != Mode::kOn) return r;
-  for (uint8_t opt : kLocalOptions) {
-    asked_local_[opt] = true;
-    send3(r, kWill, opt);
-  }
-  for (uint8_t opt : {kBinary, kSga}) {
-    asked_remote_[opt] = true;
-    send3(r, kDo, opt);
-  }
+  if (!st_->on) return r;
+  st_->wire = &r;
+  for (uint8_t opt : {TELNET_TELOPT_BINARY, TELNET_TELOPT_SGA, TELNET_TELOPT_TTYPE, TELNET_TELOPT_NAWS})
+    telnet_negotiate(st_->t, TELNET_WILL, opt);
+  for (uint8_t opt : {TELNET_TELOPT_BINARY, TELNET_TELOPT_SGA}) telnet_negotiate(st_->t, TELNET_DO, opt);
+  st_->wire = nullptr;
   return r;
 }
 
-void TelnetCodec::option(uint8_t cmd, uint8_t opt, std::string& reply) {
-  switch (cmd) {
-    case kWill:
-      if (remote_[opt]) break;
-      if (supported(kRemoteOptions, opt)) {
-        remote_[opt] = true;
-        if (!asked_remote_[opt]) send3(reply, kDo, opt);
-      } else if (!asked_remote_[opt]) {
-        send3(reply, kDont, opt);
-      }
-      asked_remote_[opt] = false;
-      break;
-    case kWont:
-      if (remote_[opt]) {
-        remote_[opt] = false;
-        if (!asked_remote_[opt]) send3(reply, kDont, opt);
-      }
-      asked_remote_[opt] = false;
-      break;
-    case kDo:
-      if (local_[opt]) break;
-      if (supported(kLocalOptions, opt)) {
-        local_[opt] = true;
-        if (!asked_local_[opt]) send3(reply, kWill, opt);
-      } else {
-        send3(reply, kWont, opt);
-      }
-      asked_local_[opt] = false;
-      break;
-    case kDont:
-      if (local_[opt]) {
-        local_[opt] = false;
-        if (!asked_local_[opt]) send3(reply, kWont, opt);
-      }
-      asked_local_[opt] = false;
-      break;
-    default: break;
-  }
-}
-
-void TelnetCodec::subnegotiation(std::string& reply) {
-  if (sub_.size() >= 2 && static_cast<uint8_t>(sub_[0]) == kTtype &&
-      static_cast<uint8_t>(sub_[1]) == kTtypeSend && local_[kTtype]) {
-    reply.push_back(static_cast<char>(kIac));
-    reply.push_back(static_cast<char>(kSb));
-    reply.push_back(static_cast<char>(kTtype));
-    reply.push_back(static_cast<char>(kTtypeIs));
-    reply.append(kTerminalType);
-    reply.push_back(static_cast<char>(kIac));
-    reply.push_back(static_cast<char>(kSe));
-  }
-  sub_.clear();
-}
-
 size_t TelnetCodec::decode(std::span<const uint8_t> in, uint8_t* out, std::string& reply) {
-  size_t n = 0;
-  for (uint8_t b : in) {
-    if (mode_ == Mode::kOff) {
-      out[n++] = b;
-      continue;
-    }
-    switch (st_) {
-      case St::kData:
-        if (b == kIac) {
-          st_ = St::kIac;
-        } else if (after_cr_ && b == 0 && !binary_in() && mode_ == Mode::kOn) {
-          after_cr_ = false;  // CR NUL is a bare CR
-        } else {
-          after_cr_ = b == '\r';
-          out[n++] = b;
-        }
-        break;
-      case St::kIac:
-        if (mode_ == Mode::kDetect) {
-          if (b < kSb) {  // not a negotiation: the host does not speak telnet
-            out[n++] = kIac;
-            out[n++] = b;
-            st_ = St::kData;
-            break;
-          }
-          mode_ = Mode::kOn;
-        }
-        if (b == kIac) {
-          out[n++] = kIac;
-          st_ = St::kData;
-        } else if (b >= kWill) {
-          cmd_ = b;
-          st_ = St::kOption;
-        } else if (b == kSb) {
-          sub_.clear();
-          st_ = St::kSub;
-        } else {
-          st_ = St::kData;  // NOP, GA, DM and the like: nothing to do
-        }
-        break;
-      case St::kOption:
-        option(cmd_, b, reply);
-        st_ = St::kData;
-        break;
-      case St::kSub:
-        if (b == kIac) st_ = St::kSubIac;
-        else if (sub_.size() < kSubMax) sub_.push_back(static_cast<char>(b));
-        break;
-      case St::kSubIac:
-        if (b == kSe) {
-          subnegotiation(reply);
-          st_ = St::kData;
-        } else {
-          if (b == kIac && sub_.size() < kSubMax) sub_.push_back(static_cast<char>(b));
-          st_ = St::kSub;
-        }
-        break;
-    }
+  if (!st_->on) {
+    std::copy(in.begin(), in.end(), out);
+    return in.size();
   }
-  return n;
+  st_->data = out;
+  st_->data_n = 0;
+  st_->wire = &reply;
+  telnet_recv(st_->t, reinterpret_cast<const char*>(in.data()), in.size());
+  st_->data = nullptr;
+  st_->wire = nullptr;
+  return st_->data_n;
 }
 
-void TelnetCodec::encode(uint8_t b, std::string& out) const {
-  out.push_back(static_cast<char>(b));
-  if (mode_ != Mode::kOn) return;
-  if (b == kIac) out.push_back(static_cast<char>(kIac));
-  else if (b == '\r' && !binary_out()) out.push_back('\0');
+void TelnetCodec::encode(uint8_t b, std::string& out) {
+  if (!st_->on) {
+    out.push_back(static_cast<char>(b));
+    return;
+  }
+  st_->wire = &out;
+  const char c = static_cast<char>(b);
+  telnet_send(st_->t, &c, 1);
+  if (b == kCr && !binary_out()) telnet_send(st_->t, "", 1);  // CR NUL
+  st_->wire = nullptr;
 }
 
-std::string TelnetCodec::brk() const {
-  if (mode_ != Mode::kOn) return {};
-  return std::string{static_cast<char>(kIac), static_cast<char>(kBrk)};
+std::string TelnetCodec::brk() {
+  std::string r;
+  if (!st_->on) return r;
+  st_->wire = &r;
+  telnet_iac(st_->t, TELNET_BREAK);
+  st_->wire = nullptr;
+  return r;
+}
+
+std::string TelnetCodec::set_window(uint16_t cols, uint16_t rows) {
+  std::string r;
+  if (cols == st_->cols && rows == st_->rows) return r;
+  st_->cols = cols;
+  st_->rows = rows;
+  if (!st_->on) return r;
+  st_->wire = &r;
+  st_->report_window();
+  st_->wire = nullptr;
+  return r;
 }
 
 long TelnetCodec::read_from(FdStream& sock, std::span<uint8_t> buf) {
-  if (buf.size() < 2) return 0;
+  // Read no more than the answers to it could take in the send queue.
+  size_t want = buf.size();
+  if (st_->on) {
+    const size_t room = sock.room();
+    want = std::min(want, room > kReplySlack ? (room - kReplySlack) / kReplyPerByte : 0);
+    if (want == 0) return sock.is_open() ? 0 : -1;
+  }
   std::array<uint8_t, 4096> raw;
-  const ssize_t n = sock.read_some(std::span<uint8_t>(raw.data(), std::min(raw.size(), buf.size() - 1)));
+  const ssize_t n = sock.read_some(std::span<uint8_t>(raw.data(), std::min(raw.size(), want)));
   if (n < 0) return -1;
   std::string reply;
   const size_t got = decode(std::span<const uint8_t>(raw.data(), static_cast<size_t>(n)), buf.data(), reply);
