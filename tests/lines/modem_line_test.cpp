@@ -302,5 +302,81 @@ TEST(ModemDial, TelnetOnlyWhereItIsNamed) {
   }
 }
 
+TEST(ModemCommands, SetTurnsOnCommandsWithoutAtAnsweredWithVal) {
+  TcpServer server;
+  ModemRig r;
+  ASSERT_TRUE(r.command("ATE0", "OK\r\n"));
+  struct Case {
+    const char* line;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"X4", ""},                     // before SET a line without AT is no command
+      {"SET", "\r\nVAL\r\n"},
+      {"S0=0V1X4", "\r\nVAL\r\n"},
+      {"S7?", "\r\n050\r\n\r\nVAL\r\n"},
+      {"J", "\r\nERROR\r\n"},
+      {"AT", "\r\nOK\r\n"},            // AT commands still answer OK
+      {"SET", "\r\nVAL\r\n"},
+  };
+  for (const Case& c : cases) {
+    r.d.mark();
+    r.d.send(std::string(c.line) + "\r");
+    r.d.drive(20);
+    EXPECT_EQ(r.d.since_mark(), c.answer) << c.line;
+  }
+  // A dial without AT: the host's number from the directory.
+  r.dir.file("QXMODEM.DIR", "0120-1 " + server.address() + "\n");
+  ASSERT_TRUE(r.command("D0120-1", "CONNECT 2400"));
+  EXPECT_TRUE(server.accept(kWaitMs));
+  r.modem.set_dtr(false);
+  // ATZ ends the mode.
+  r.modem.set_dtr(true);
+  ASSERT_TRUE(r.command("ATZ", "OK"));
+  r.d.mark();
+  r.d.send("X4\r");
+  r.d.drive(20);
+  EXPECT_EQ(r.d.since_mark(), "X4\r");
+}
+
+TEST(ModemDial, ExecNumberIsAnsweredByAProgramUntilItEnds) {
+  ModemRig r;
+  r.dir.file("QXMODEM.DIR",
+             "0120-7 exec:read a; echo \"got $a\"; sleep 0.1\n"
+             "0120-8  exec:no-such-program-here --flag\n"
+             "0120-9 exec:\n");
+  std::string error;
+  ASSERT_NE(open_line("modem", r.dir.path(), error), nullptr);
+  EXPECT_NE(error.find("QXMODEM.DIR line 3"), std::string::npos) << error;
+  EXPECT_EQ(error.find("line 1"), std::string::npos) << error;
+
+  ASSERT_TRUE(r.command("ATDT0120-7", "CONNECT 2400\r\n")) << r.d.since_mark();
+  EXPECT_TRUE(r.modem.carrier());
+  r.d.mark();
+  r.d.send("hello\r");
+  EXPECT_TRUE(r.d.until_contains("got hello", kWaitMs)) << r.d.since_mark();
+  EXPECT_TRUE(r.d.until_contains("\r\nNO CARRIER\r\n", kWaitMs)) << r.d.since_mark();
+  EXPECT_FALSE(r.modem.carrier());
+
+  // A program that is not there: said, and no connection.
+  ASSERT_TRUE(r.command("ATDT0120-8", "NO CARRIER"));
+  EXPECT_NE(r.d.since_mark().find("no-such-program-here"), std::string::npos) << r.d.since_mark();
+  EXPECT_FALSE(r.modem.carrier());
+  // A number the directory does not know is said too.
+  ASSERT_TRUE(r.command("ATDT0120-5", "NO CARRIER"));
+  EXPECT_NE(r.d.since_mark().find("has no host for 0120-5"), std::string::npos) << r.d.since_mark();
+
+  // +++ and ATH hang the program up.
+  r.dir.file("QXMODEM.DIR", "0120-7 exec:cat\n");
+  ASSERT_TRUE(r.command("ATS12=5DT0120-7", "CONNECT"));
+  r.d.drive(150);
+  r.d.mark();
+  r.d.send("+++");
+  ASSERT_TRUE(r.d.until_contains("OK", kWaitMs)) << r.d.since_mark();
+  EXPECT_TRUE(r.modem.carrier());
+  ASSERT_TRUE(r.command("ATH", "OK"));
+  EXPECT_FALSE(r.modem.carrier());
+}
+
 }  // namespace
 }  // namespace tw

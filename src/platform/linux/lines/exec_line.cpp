@@ -13,6 +13,28 @@
 
 namespace tw {
 
+bool program_of_command_exists(std::string_view command) {
+  const size_t first = command.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+-,@%: \t";
+  if (command.find_first_not_of(kPlain) != std::string_view::npos) return true;
+  const std::string word(command.substr(first, command.find_first_of(" \t", first) - first));
+  for (std::string_view builtin : {"exec", "cd", "eval", "export", "read", "set", "trap", "ulimit", "umask", "."})
+    if (word == builtin) return true;
+  if (word.find('/') != std::string::npos) return ::access(word.c_str(), X_OK) == 0;
+  const char* path = ::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  while (true) {
+    const size_t colon = dirs.find(':');
+    const std::string_view dir = colon == 0 || dirs.empty() ? std::string_view(".") : dirs.substr(0, colon);
+    const std::string candidate = std::string(dir) + "/" + word;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
 ExecLine::ExecLine(std::string command) : command_(std::move(command)) {}
 
 ExecLine::~ExecLine() {

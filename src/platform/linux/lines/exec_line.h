@@ -5,11 +5,17 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/line.h"
 #include "platform/linux/lines/fd_stream.h"
 
 namespace tw {
+
+// Whether the program that a command line starts can be found: its first
+// word as a path, or in PATH. True when the line is more than a program and
+// its arguments (shell syntax), since only the shell can tell then.
+bool program_of_command_exists(std::string_view command);
 
 class ExecLine final : public Line {
  public:
@@ -26,6 +32,9 @@ class ExecLine final : public Line {
   // Starts the command; false with a message when no pty or process could be had.
   bool start(std::string& error);
   pid_t pid() const { return pid_; }
+
+  // What write() takes now.
+  size_t room() const { return pty_.is_open() ? pty_.room() : FdStream::kQueueMax; }
 
   int poll_fd() const override { return pty_.fd(); }
   size_t read(std::span<uint8_t> buf) override;

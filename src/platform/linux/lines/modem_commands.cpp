@@ -95,13 +95,27 @@ void ModemLine::result(Result r) {
     to_dte_ += std::to_string(code) + "\r";
     return;
   }
-  if (p_.verbose) say(w->word);
+  if (p_.verbose) say(r == Result::kOk && bare_ack_ ? std::string_view("VAL") : w->word);
   else to_dte_ += std::to_string(w->code) + "\r";
 }
 
 void ModemLine::command_byte(uint8_t b, int64_t now) {
   if (p_.echo) to_dte_.push_back(static_cast<char>(b));
   const char c = static_cast<char>(b);
+  // Outside an AT command the line is kept too: it may be "SET", or, after
+  // "SET", a command without "AT".
+  if (hunt_ != Hunt::kCollect) {
+    if (b == regs_[3]) {
+      bare_line(now);
+      return;
+    }
+    if (b == regs_[5]) {
+      if (!bare_.empty()) bare_.pop_back();
+    } else if (b != regs_[4] && bare_.size() <= kCommandMax) {
+      bare_.push_back(c);
+    }
+    if (p_.no_at) return;
+  }
   switch (hunt_) {
     case Hunt::kA:
       if (c == 'A' || c == 'a') hunt_ = Hunt::kT;
@@ -110,6 +124,7 @@ void ModemLine::command_byte(uint8_t b, int64_t now) {
       if (c == 'T' || c == 't') {
         hunt_ = Hunt::kCollect;
         cmd_.clear();
+        bare_.clear();
       } else if (c == '/') {  // A/ repeats the last command line at once
         hunt_ = Hunt::kA;
         execute(last_cmd_, now);
@@ -135,6 +150,28 @@ void ModemLine::command_byte(uint8_t b, int64_t now) {
       }
       return;
   }
+}
+
+void ModemLine::bare_line(int64_t now) {
+  const std::string line(trim(bare_));
+  bare_.clear();
+  hunt_ = Hunt::kA;
+  const bool is_set = line.size() == 3 && std::toupper(static_cast<unsigned char>(line[0])) == 'S' &&
+                      std::toupper(static_cast<unsigned char>(line[1])) == 'E' &&
+                      std::toupper(static_cast<unsigned char>(line[2])) == 'T';
+  if (!is_set && !p_.no_at) return;  // text that was no command
+  if (line.empty()) return;
+  if (!is_set && line.size() >= 2 && std::toupper(static_cast<unsigned char>(line[0])) == 'A' &&
+      std::toupper(static_cast<unsigned char>(line[1])) == 'T') {
+    last_cmd_ = line.substr(2);
+    execute(last_cmd_, now);
+    return;
+  }
+  p_.no_at = true;
+  bare_ack_ = true;
+  if (is_set) result(Result::kOk);
+  else execute(line, now);
+  bare_ack_ = false;
 }
 
 bool ModemLine::register_command(std::string_view s, size_t& i) {
@@ -242,10 +279,15 @@ void ModemLine::dial(std::string_view text, int64_t now) {
   if (looks_like_number(s)) {
     const auto found = ModemDirectory::load(dir_).find(s);
     if (!found) {
+      if (p_.verbose) say(std::string(ModemDirectory::kFileName) + " has no host for " + std::string(s));
       result(Result::kNoCarrier);  // nobody at that number
       return;
     }
     target = *found;
+    if (target.starts_with(kExecPrefix)) {
+      answer_by_program(target.substr(kExecPrefix.size()), now);
+      return;
+    }
   }
   std::string host;
   if (!split_modem_target(target, host, dial_port_, dial_telnet_)) {

@@ -30,6 +30,12 @@ std::string find_file(const std::string& dir, std::string_view name) {
   ::closedir(d);
   return found;
 }
+// Where a word beginning with "exec:" starts in a line, or npos.
+size_t exec_target_at(std::string_view line) {
+  for (size_t at = line.find(kExecPrefix); at != std::string_view::npos; at = line.find(kExecPrefix, at + 1))
+    if (at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t')) return at;
+  return std::string_view::npos;
+}
 }  // namespace
 
 std::string modem_number_key(std::string_view number) {
@@ -133,6 +139,19 @@ ModemDirectory ModemDirectory::parse(std::string_view text) {
       line.pop_back();
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
+    // "number exec:command": the command is the rest of the line, blanks and all.
+    if (const size_t exec = exec_target_at(line); exec != std::string::npos && exec > first) {
+      const std::string number = line.substr(first, line.find_last_not_of(" \t", exec - 1) + 1 - first);
+      const std::string command = line.substr(exec + kExecPrefix.size());
+      if (!looks_like_number(number)) {
+        problem(line_no, "not a telephone number: ", number);
+      } else if (command.find_first_not_of(" \t") == std::string::npos) {
+        problem(line_no, "exec: expects a command: ", line.substr(first));
+      } else {
+        d.entries.push_back({modem_number_key(number), line.substr(exec)});
+      }
+      continue;
+    }
     // The number may contain blanks; the target is the last word.
     const size_t split = line.find_last_of(" \t");
     if (split == std::string::npos || split < first) {

@@ -1,6 +1,7 @@
 // The built-in modem's directory QXMODEM.DIR in the program directory: one
-// "number host[:port]" or "number telnet:host[:port]" a line, '#' starts a comment. Numbers are compared
-// without blanks, '-', '(', ')' and ','.
+// "number host[:port]" or "number telnet:host[:port]" a line, or "number
+// exec:command" for a program that answers the number; '#' starts a comment.
+// Numbers are compared without blanks, '-', '(', ')' and ','.
 #pragma once
 #include <optional>
 #include <string>
@@ -9,9 +10,12 @@
 
 namespace tw {
 
+// The target of a number answered by a program.
+inline constexpr std::string_view kExecPrefix = "exec:";
+
 struct ModemDirectoryEntry {
   std::string number;  // as compared
-  std::string target;  // host[:port]
+  std::string target;  // host[:port], or exec:command
 };
 
 struct ModemDirectory {

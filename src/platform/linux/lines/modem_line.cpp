@@ -13,7 +13,8 @@ namespace tw {
 ModemLine::ModemLine(std::string program_dir) : dir_(std::move(program_dir)) { reset_profile(); }
 
 int ModemLine::poll_fd() const {
-  return state_ == State::kOnline && to_dte_.empty() ? sock_.fd() : -1;
+  if (state_ != State::kOnline || !to_dte_.empty()) return -1;
+  return child_ ? child_->poll_fd() : sock_.fd();
 }
 
 bool ModemLine::carrier() const { return p_.dcd_mode == 0 || connected(); }
@@ -26,6 +27,7 @@ size_t ModemLine::read(std::span<uint8_t> buf) {
     return n;
   }
   if (state_ != State::kOnline) return 0;
+  if (child_) return child_->read(buf);
   const long got = codec_.read_from(sock_, buf);
   if (got < 0) {
     lost_carrier();
@@ -40,7 +42,8 @@ size_t ModemLine::write(std::span<const uint8_t> bytes) {
   std::string wire;
   for (uint8_t b : bytes) {
     if (state_ == State::kOnline) {
-      if (sock_.room() < wire.size() + TelnetCodec::kReplySlack) break;  // room kept for answers
+      if (child_ ? child_->room() < wire.size() + 1 : sock_.room() < wire.size() + TelnetCodec::kReplySlack)
+        break;  // room kept for telnet's answers
       online_byte(b, now, wire);
     } else if (state_ == State::kDialing) {
       conn_.cancel();  // a key while dialing gives up the call
@@ -51,7 +54,8 @@ size_t ModemLine::write(std::span<const uint8_t> bytes) {
     }
     ++taken;
   }
-  if (!wire.empty()) sock_.send(wire);
+  if (!wire.empty() && child_) child_->write(std::span(reinterpret_cast<const uint8_t*>(wire.data()), wire.size()));
+  else if (!wire.empty()) sock_.send(wire);
   return taken;
 }
 
@@ -66,7 +70,8 @@ void ModemLine::online_byte(uint8_t b, int64_t now, std::string& wire) {
     esc_done_at_ = -1;
   }
   last_tx_ms_ = now;
-  codec_.encode(b, wire);
+  if (child_) wire.push_back(static_cast<char>(b));  // a program gets the bytes as they are
+  else codec_.encode(b, wire);
 }
 
 void ModemLine::service(int64_t now_ms) {
@@ -76,6 +81,12 @@ void ModemLine::service(int64_t now_ms) {
     esc_count_ = 0;
     state_ = State::kOnlineCommand;
     result(Result::kOk);
+  }
+  if (child_) {
+    child_->service(now_ms);
+    // The program has ended and everything it wrote has been read.
+    if (!child_->carrier() && child_->poll_fd() < 0) lost_carrier();
+    return;
   }
   if (connected() && !sock_.flush()) {
     lost_carrier();
@@ -121,7 +132,28 @@ void ModemLine::go_online(int64_t now) {
   esc_done_at_ = -1;
 }
 
+void ModemLine::answer_by_program(const std::string& command, int64_t now) {
+  std::string error;
+  if (!program_of_command_exists(command)) {
+    error = "exec: no program for " + command;
+  } else {
+    child_ = std::make_unique<ExecLine>(command);
+    if (child_->start(error)) {
+      state_ = State::kOnline;
+      result(Result::kConnect);
+      last_tx_ms_ = now;
+      esc_count_ = 0;
+      esc_done_at_ = -1;
+      return;
+    }
+    child_.reset();
+  }
+  if (p_.verbose) say(error);
+  result(Result::kNoCarrier);
+}
+
 void ModemLine::hang_up() {
+  child_.reset();
   conn_.cancel();
   sock_.reset();
   state_ = State::kCommand;

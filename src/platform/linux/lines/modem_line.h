@@ -1,14 +1,19 @@
 // The built-in Hayes-compatible modem: AT commands with result words and
 // S-registers in command mode; ATD connects to a TCP host (host:port, host,
 // or a number of the modem directory) and the data mode speaks telnet with
-// hosts that do; `+++` with guard time, ATO, ATH and a DTR drop.
+// hosts that do; `+++` with guard time, ATO, ATH and a DTR drop. A number
+// of the directory may name a program instead (exec:command), which answers
+// the call on a pseudo-terminal until it ends. After a bare "SET" line the
+// modem also takes command lines without "AT" and acknowledges them with "VAL".
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/line.h"
+#include "platform/linux/lines/exec_line.h"
 #include "platform/linux/lines/fd_stream.h"
 #include "platform/linux/lines/tcp_connector.h"
 #include "platform/linux/lines/telnet_codec.h"
@@ -32,7 +37,10 @@ class ModemLine final : public Line {
   bool readable_now() const override { return !to_dte_.empty(); }
   size_t read(std::span<uint8_t> buf) override;
   size_t write(std::span<const uint8_t> bytes) override;
-  void wait_writable(int ms) override { sock_.wait_writable(ms); }
+  void wait_writable(int ms) override {
+    if (child_) child_->wait_writable(ms);
+    else sock_.wait_writable(ms);
+  }
   void set_dtr(bool on) override;
   void set_rts(bool) override {}
   void set_break(bool on) override;
@@ -51,15 +59,19 @@ class ModemLine final : public Line {
     int xlevel = 4;
     int dcd_mode = 1;  // &C
     int dtr_mode = 2;  // &D
+    bool no_at = false;  // after "SET": lines without "AT" are commands too
   };
   enum class Hunt { kA, kT, kCollect };
 
   // Command mode.
   void command_byte(uint8_t b, int64_t now);
+  // A whole command line without "AT" (after "SET", or "SET" itself).
+  void bare_line(int64_t now);
   void execute(std::string_view cmd, int64_t now);
   bool register_command(std::string_view cmd, size_t& i);
   void reset_profile();
   void dial(std::string_view text, int64_t now);
+  void answer_by_program(const std::string& command, int64_t now);
   void result(Result r);
   void say(std::string_view text);
   // Connection.
@@ -78,9 +90,12 @@ class ModemLine final : public Line {
   Hunt hunt_ = Hunt::kA;
   std::string cmd_;
   std::string last_cmd_;
+  std::string bare_;        // the line typed since the last CR, as it came
+  bool bare_ack_ = false;   // the command being run came without "AT": OK is "VAL"
   std::string to_dte_;
   uint32_t speed_ = 2400;
   FdStream sock_;
+  std::unique_ptr<ExecLine> child_;  // the program answering the call, instead of sock_
   TcpConnector conn_;
   TelnetCodec codec_;
   uint16_t cols_ = 80, rows_ = 25;
