@@ -115,7 +115,37 @@ std::optional<uint32_t> leading_speed(std::string_view text) {
   return v;
 }
 
-bool is_empty_line(std::string_view line) { return line == "\n" || line.empty(); }
+bool is_empty_line(std::string_view line) { return line == "\n"; }
+
+std::string cell_text(std::string_view text, size_t width) {
+  std::string out = cut_whole(without_line_end(text), width);
+  for (char& c : out)
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '.';
+  out.resize(width, ' ');
+  return out;
+}
+
+std::optional<std::string> comment_of(std::string_view line) {
+  line = without_line_end(line);
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] != ';') return std::nullopt;
+  return std::string(line.substr(first + 1));
+}
+
+std::optional<std::string> stamp_of(std::string_view line) {
+  auto comment = comment_of(line);
+  if (!comment) return comment;
+  const std::string_view text = without_line_end(line);
+  if (text.size() + 1 >= kStampLineMin) return std::string(text.substr(static_cast<size_t>(kStampColumn)));
+  return comment;
+}
+
+std::string numbers_of(std::string_view header_line) {
+  const std::string_view text = without_line_end(header_line);
+  const size_t first = text.find(',');
+  const size_t second = first == std::string_view::npos ? first : text.find(',', first + 1);
+  return second == std::string_view::npos ? std::string() : std::string(text.substr(second + 1));
+}
 
 std::string bbs_id_key(std::string_view id) {
   std::string k(id.substr(0, kIdKeyMax));

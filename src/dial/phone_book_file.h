@@ -53,6 +53,18 @@ std::optional<uint32_t> leading_speed(std::string_view text);
 // True when a line as read_text_line gives it is empty (only its line end).
 bool is_empty_line(std::string_view line);
 
+// Text for a cell of width columns: cut without splitting a double-byte
+// character, control codes shown as '.', blanks up to the width.
+std::string cell_text(std::string_view text, size_t width);
+// The comment of an entry from the line after its header: after blanks a
+// ';', and the rest of the line. Empty when the line is no comment line.
+std::optional<std::string> comment_of(std::string_view line);
+// What the stamp view shows of that line: from column 20 when the comment
+// line is long enough to hold a stamp, else the comment.
+std::optional<std::string> stamp_of(std::string_view line);
+// What the number view shows: the header line after its second ','.
+std::string numbers_of(std::string_view header_line);
+
 // The ID of a block from its first line: after any '#' and blanks, the first
 // word, lower-cased, at most 8 bytes.
 std::string block_id(std::string_view first_line);
