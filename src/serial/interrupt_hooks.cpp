@@ -38,7 +38,7 @@ void InterruptHooks::tee_command(std::string_view arg) {
     std::snprintf(line.data(), line.size(), "TEE [-|{+|*}]. Now '%c': ", tee_mode_);
     std::string text(line.data());
     text += tee_marker_;
-    text += '\n';
+    text += "\r\n";  // a line of its own, whatever the marker ends with
     for (unsigned char c : text) m_.int29(c);
     return;
   }

@@ -16,6 +16,8 @@ TEST(Tee, WithoutArgumentPrintsUsageModeAndMarker) {
   r.m.console.locate(5, 0);
   r.s.tee_command("");
   EXPECT_EQ(screen_row(r.m.vram, 5), "TEE [-|{+|*}]. Now '*': Bye now");
+  EXPECT_EQ(r.m.work.cursor_row, 6);  // the usage is a line of its own
+  EXPECT_EQ(r.m.work.cursor_col, 0);
 }
 
 TEST(Tee, SingleCharacterChoosesTheMode) {
