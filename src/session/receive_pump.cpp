@@ -136,8 +136,15 @@ void Pump::tab() {
   to_printer(kHt);
   cooked_log(kHt);
   if (!p_.settings.echo) return;
-  if (x > kTabScrollColumn && p_.con.con_where_y() == bottom_margin()) region_scroll();
-  p_.con.con_fast_putc(kHt);
+  // The cursor moves over what the row holds, as on a VT100; from column 73
+  // on the next stop is column 1 of the next row.
+  if (x <= kTabScrollColumn) {
+    p_.con.con_goto(x + n, p_.con.con_where_y());
+    return;
+  }
+  if (p_.con.con_where_y() == bottom_margin()) region_scroll();
+  p_.con.con_fast_putc(kCr);
+  p_.m.int29(kLf);
 }
 
 void Pump::line_feed() {

@@ -236,6 +236,28 @@ TEST(ReceivePump, RegionScrollsWhenTheBottomMarginWouldOverflow) {
   }
 }
 
+// HT moves the cursor over what the row holds; from column 73 on it goes to
+// column 1 of the next row, never past column 80.
+TEST(ReceivePump, TabMovesWithoutErasingAndWrapsFromColumn73) {
+  const struct {
+    int column;
+    std::string row3, row4;
+  } cases[] = {
+      {1, "abcdefghXjklmnop", ""},
+      {9, "abcdefghijklmnopX", ""},
+      {73, "abcdefghijklmnop", "X"},
+      {80, "abcdefghijklmnop", "X"},
+  };
+  for (const auto& c : cases) {
+    SessionRig r;
+    r.put_at(3, "abcdefghijklmnop");
+    r.p.con.con_goto(c.column, 3);
+    r.receive("\tX");
+    EXPECT_EQ(r.row(3), c.row3) << c.column;
+    EXPECT_EQ(r.row(4), c.row4) << c.column;
+  }
+}
+
 TEST(ReceivePump, LineFeedOnTheBottomMarginBlanksItAndKeepsTheColumn) {
   SessionRig r;
   r.put_at(24, "last");
