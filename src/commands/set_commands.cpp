@@ -150,7 +150,7 @@ void SetCommands::apply(int row, std::string_view value_text, const std::string&
     case kLines:
       if (n == 20 || n == 25) s.lines = n;
       if (n == 1) s.lines = s.lines == 25 ? 20 : 25;
-      p_.con.con_apply_lines();
+      p_.menu.apply_lines();
       return;
     case kKanji:
     case kSkanji:

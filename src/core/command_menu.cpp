@@ -275,7 +275,19 @@ void CommandMenu::line_command() {
 
 void CommandMenu::toggle_lines() {
   p_.settings.lines = p_.settings.lines == 25 ? 20 : 25;
+  apply_lines();
+}
+
+void CommandMenu::apply_lines() {
+  if (!shown_) {
+    p_.con.con_apply_lines();
+    return;
+  }
+  // The height change has to move the terminal's rows and cursor, not the
+  // menu's: the window goes out for it and comes back over the new screen.
+  menu_window(0);
   p_.con.con_apply_lines();
+  menu_window(1);
 }
 
 void CommandMenu::line_mode() {

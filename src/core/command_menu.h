@@ -31,6 +31,9 @@ class CommandMenu {
   // 1 swaps the window in, 0 swaps it out again.
   void menu_window(int open);
   void menu_help();
+  // con_apply_lines for a changed `lines`, on the terminal's screen also
+  // while the window is shown.
+  void apply_lines();
   void line_mode();
   void batch_list();
 

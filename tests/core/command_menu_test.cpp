@@ -184,6 +184,12 @@ TEST(CommandMenu, BackspaceTogglesBetweenTwentyAndTwentyFiveRows) {
   r.p.menu.command_menu(1);
   EXPECT_EQ(r.p.settings.lines, 20);
   EXPECT_EQ(r.m.crt.rows(), 20);
+  // The terminal's cursor (row 20) comes back inside the shorter window, the
+  // rows above it moved up with it.
+  EXPECT_EQ(r.p.con.con_where_x(), 7);
+  EXPECT_EQ(r.p.con.con_where_y(), 19);
+  EXPECT_EQ(screen_row(r.m.vram, 18), "terminal row 20");
+  EXPECT_EQ(screen_row(r.m.vram, 0), "terminal row 2");
   r.host.type("\x08\x1B");
   r.p.menu.command_menu(1);
   EXPECT_EQ(r.p.settings.lines, 25);
