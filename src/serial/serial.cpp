@@ -135,6 +135,9 @@ void Serial::tell_window() {
 }
 
 void Serial::show_line_status() {
+  // A line closes right after the host's last bytes: the notice waits until
+  // every received byte has been read, so that it follows them.
+  if (!ring_.empty() || (m_.serial.in(port::kUsartCommand) & usart::kRxReady)) return;
   const std::string st = m_.serial.line().status();
   if (st == shown_status_) return;
   shown_status_ = st;

@@ -211,6 +211,25 @@ TEST(SerialCarrier, ADropShorterThanCdlostIsIgnoredALongerOneReportedOnce) {
   }
 }
 
+TEST(SerialCarrier, ALineClosedNoticeFollowsTheHostsLastBytes) {
+  SerialRig r;
+  std::string got, shown;
+  size_t read_when_shown = 0;
+  r.s.hooks.line_message = [&](const std::string& text) {
+    shown = text;
+    read_when_shown = got.size();
+  };
+  const std::string last = "logout\r\n" + pattern(600);  // more than one read of the line
+  r.line.feed(last);
+  r.line.set_status("host:23: connection closed");
+  for (int i = 0; i < 1000 && shown.empty(); ++i) {
+    if (r.s.rs_available()) got.push_back(static_cast<char>(r.s.rs_get()));
+  }
+  EXPECT_EQ(shown, "host:23: connection closed");
+  EXPECT_EQ(read_when_shown, last.size());
+  EXPECT_TRUE(got == last);
+}
+
 // --- sending ---
 
 TEST(SerialSend, SelfloopFeedsThePumpAndSendsNothing) {

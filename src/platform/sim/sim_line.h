@@ -40,6 +40,8 @@ class SimLine final : public Line {
   void set_cts(bool on) { cts_ = on; }
   // A transmitter that never gets rid of anything.
   void set_tx_stuck(bool on) { tx_stuck_ = on; }
+  // The line's trouble text, as a backend reports it.
+  void set_status(std::string text) { status_ = std::move(text); }
 
   // --- what the program did ---
   const std::string& sent() const { return sent_; }
@@ -65,6 +67,7 @@ class SimLine final : public Line {
   void set_format(const LineFormat& f) override { format_ = f; }
   void service(int64_t now_ms) override { run(now_ms); }
   int64_t next_deadline() const override;
+  std::string status() const override { return status_; }
 
  private:
   enum class Kind { kExpect, kReply, kAfter, kCarrier, kCts };
@@ -89,6 +92,7 @@ class SimLine final : public Line {
   bool dtr_ = true;
   bool rts_ = true;
   bool tx_stuck_ = false;
+  std::string status_;
   std::vector<Change> dtr_log_, rts_log_, break_log_;
   LineFormat format_;
 };
