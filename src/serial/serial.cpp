@@ -118,6 +118,7 @@ void Serial::carrier_watch() {
     m_.delay_ms(s_.cdlost);
     if (!rs_carrier()) {
       carrier_seen_ = false;
+      hooks.set_batch_abort();  // a batch waiting for the host stops
       hooks.carrier_fell();
     }
     return;

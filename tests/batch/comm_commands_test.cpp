@@ -71,6 +71,20 @@ TEST(WaitCommand, ResultsOfABatchWait) {
   EXPECT_EQ(r.row(1), "login:  User's break in [t:7]");
 }
 
+TEST(WaitCommand, ALostCarrierStopsAWaitWithoutTimeOut) {
+  for (const char* lines : {"wait \"never\"\nadd 1", "case 0\nnever: add 1\nend\nadd 1"}) {
+    BatchRig r;
+    r.line.set_carrier(true);
+    r.p.serial.rs_available();  // the call is up
+    r.section("t", lines);
+    r.line.after(2000).carrier(false);
+    r.call("t");
+    EXPECT_EQ(r.errorlevel(), 0) << lines;
+    EXPECT_LT(r.m.now_ms(), 5000) << lines;
+    EXPECT_NE(r.screen().find("回線切断"), std::string::npos) << lines;
+  }
+}
+
 TEST(WaitCommand, CtrlNContinuesAsIfTheTextHadCome) {
   BatchRig r;
   r.section("t", "wait \"login:\"\nadd 1");
