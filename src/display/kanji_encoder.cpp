@@ -20,6 +20,11 @@ constexpr std::string_view kKanaDesignation = "\x1B(I";
 constexpr bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
 constexpr bool is_half_kana(uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
 
+// A set in GL may hold KANJI or KANA only because the host designated it for
+// its own output, which says nothing of what its receiver expects: 7-bit
+// pairs and kana are always announced, by designation as an unused set is.
+constexpr Invoke announced(Invoke i) { return i == Invoke::Gl ? Invoke::Unuse : i; }
+
 }  // namespace
 
 void Kanji::put(uint8_t b) {
@@ -99,7 +104,7 @@ void Kanji::send_jis_pair(uint8_t j1, uint8_t j2) {
   if (k < 0) return;
   if (designation_ != kKanjiDesignated) kanji_send_return();
   const bool acos = p_.settings.skanji == kCodeAcos;
-  const Invoke inv = acos ? Invoke::Unuse : cs.send[k];
+  const Invoke inv = acos ? Invoke::Unuse : announced(cs.send[k]);
   if (inv == Invoke::Unuse) {
     if (designation_ != kKanjiDesignated) {
       put_sequence(acos ? kAcosKanjiIn : std::string_view(p_.settings.kin));
@@ -143,7 +148,7 @@ void Kanji::send_kana(uint8_t t) {
   const int k = cs.lowest_holding(Charset::Kana);
   if (k < 0) return;
   if (designation_ != kKanaDesignated) kanji_send_return();
-  const Invoke inv = cs.send[k];
+  const Invoke inv = announced(cs.send[k]);
   const uint8_t low = t & 0x7F;
   if (inv == Invoke::Unuse) {
     if (designation_ != kKanaDesignated) {

@@ -54,8 +54,12 @@ const SendCase kSendCases[] = {
        r.p.settings.kout = "\x1B(B";
      }},
     // Invocations a host's announcers can ask for.
-    {"JisKanjiInGl", kCodeJis, "あa", "\x24\x22" "a",
-     [](DisplayRig& r) { r.p.kanji.cs.send[3] = Invoke::Gl; }},
+    // A set in GL is announced by designation all the same: the host's
+    // ESC $ B or ESC ( I for its own output designated it.
+    {"JisKanjiInGlIsDesignated", kCodeJis, "あa", "\x1B$B\x24\x22\x1B(Ja",
+     [](DisplayRig& r) { r.p.kanji.cs.g[0] = Charset::Kanji; }},
+    {"JisKanaInGlIsDesignated", kCodeJis, "ｱa", "\x1B(I\x31\x1B(Ja",
+     [](DisplayRig& r) { r.p.kanji.cs.g[0] = Charset::Kana; }},
     {"JisKanjiInGr", kCodeJis, "あa", "\xA4\xA2" "a",
      [](DisplayRig& r) { r.p.kanji.cs.send[3] = Invoke::Gr; }},
     {"JisKanjiByLs2", kCodeJis, "あいa", "\x1Bn\x24\x22\x24\x24\x0F" "a",
