@@ -249,9 +249,21 @@ void SetCommands::ssw(std::string_view args, int from_batch) {
     return;
   }
   s.*row.word = on;
+  if (row.word == &Settings::sw1) show_labels_of_sw1();
   p_.con.con_puts(s.bsstop ? "\x1B" "0" : "\x1B" "1");
   if (!from_batch && s.novice) list_switches();
   if (s.usrset) hook_user_variable_assign(p_, format("%s=%s", typed.c_str(), on_off(on)));
+}
+
+// The label line changes hands at once: the program's labels are drawn, or
+// MS-DOS draws its own (not while the menu window covers the screen).
+void SetCommands::show_labels_of_sw1() {
+  if (p_.settings.sw1) {
+    p_.m.work.fkey_line = 0;
+    p_.fkeys.fkey_draw_labels();
+  } else if (!p_.menu.window_shown()) {
+    p_.m.work.fkey_line = 1;
+  }
 }
 
 void SetCommands::report_unknown(const char* f, std::string_view name) {

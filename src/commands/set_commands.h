@@ -33,6 +33,7 @@ class SetCommands {
   void set_temp(const std::string& value);
   void set_kanji(int code, const std::string& value);
   void report_unknown(const char* format, std::string_view name);
+  void show_labels_of_sw1();
   void print_settings_first_page();
   void print_settings_second_page();
   void print_switch(int row);

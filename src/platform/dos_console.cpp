@@ -325,11 +325,21 @@ void DosConsole::draw_dos_fkey_line(const KeyDefinitions& defs, bool shift) {
     const bool labelled = rec[0] == 0xFE;
     // A label field is 6 cells wide (the label record's 6 bytes); the text
     // stands in the first 5.
+    auto text = [&](int k) -> uint8_t { return k >= 5 ? ' ' : (labelled ? rec[1 + k] : rec[k]); };
     for (int k = 0; k < 6; ++k) {
-      uint8_t b = k == 5 ? ' ' : (labelled ? rec[1 + k] : rec[k]);
-      if (b < 0x20) b = ' ';
-      vram_.ch(0, row, col + k) = b;
       vram_.at(0, row, col + k) = 0xE5;
+      uint8_t b = text(k);
+      if (charset::is_lead(b) && charset::is_trail(text(k + 1)) && k + 1 < 5) {
+        // A Shift-JIS pair is one kanji over two cells.
+        const auto j = charset::to_jis(b, text(k + 1));
+        vram_.ch(0, row, col + k) = charset::vram_left(j.first, j.second);
+        vram_.ch(0, row, col + k + 1) = charset::vram_right(j.first, j.second);
+        vram_.at(0, row, col + k + 1) = 0xE5;
+        ++k;
+        continue;
+      }
+      if (b < 0x20 || charset::is_lead(b)) b = ' ';
+      vram_.ch(0, row, col + k) = b;
     }
   }
 }

@@ -163,12 +163,16 @@ TEST(UiFkeyLabels, WithSw1OffMsDosShowsItsOwnLine) {
   r.p.settings.sw1 = 0;
   r.m.work.fkey_line = 1;
   const auto before = screen_attrs(r.m.vram, 24);
-  r.p.fkeys.fkey_define(3, "\xFE" "Hello" "hi\r");
+  r.p.fkeys.fkey_define(3, "\xFE" + sjis("電話") + "X" "hi\r");
   EXPECT_EQ(r.m.work.fkey_line, 1);
   EXPECT_EQ(screen_attrs(r.m.vram, 24), before);  // the program drew nothing
   r.m.service();  // MS-DOS redraws its line from the definitions
-  EXPECT_EQ(r.text_at(19, 25, 5), "Hello");
+  EXPECT_NE(r.row(25).find("電話X"), std::string::npos) << r.row(25);  // pairs drawn as kanji
   for (int col = 1; col <= 80; ++col) EXPECT_NE(r.attr(col, 25), 0x45) << col;
+  // Switched on, the program's labels are drawn at once.
+  r.p.set_commands.ssw("sw1=on", 1);
+  EXPECT_EQ(r.m.work.fkey_line, 0);
+  EXPECT_EQ(r.attr(5, 25), 0x45);
 }
 
 TEST(UiFkeyLabels, UserDefinitionsAreKeptAndGivenBack) {
