@@ -139,6 +139,15 @@ void Startup::gvram_bank_select(int bank) {
   pm.bank_port_out(static_cast<uint8_t>(bank));
 }
 
+namespace {
+// The sleep line blanked on the user's terminal, the cursor at its start:
+// what is printed next must not leave a tail of it standing.
+std::string blanked(const std::string& line) {
+  const size_t n = line.empty() ? 0 : line.size() - 1;  // without its leading CR
+  return "\r" + std::string(n, ' ') + "\r";
+}
+}  // namespace
+
 void Startup::sleep_until(std::string_view hhmm) {
   const size_t sep = hhmm.find_first_of(":/-");
   const int hour = digits(hhmm.substr(0, sep));
@@ -160,7 +169,7 @@ void Startup::sleep_until(std::string_view hhmm) {
     }
     if (p_.startup_hooks.kbd_poll() >= 0) {
       con.con_clear_window();
-      print_plain("\rGood bye..\n");
+      print_plain(blanked(shown) + "Good bye..\n");
       con.con_set_cursor_form(1);
       p_.startup_hooks.rs_close();  // an -s before -t may have hooked the vectors
       end_program(0);
@@ -171,7 +180,7 @@ void Startup::sleep_until(std::string_view hhmm) {
     m.wake_at(m.now_ms() + 1000 - m.host().epoch_ms() % 1000);
     m.idle();
   }
-  print_plain("\r");
+  print_plain(blanked(shown));
   con.con_set_cursor_form(con.cursor_form);
 }
 

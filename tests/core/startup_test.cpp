@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/banner.h"
 #include "platform/encoding.h"
 #include "support/program_rig.h"
@@ -12,6 +15,27 @@ namespace {
 
 // 2026-12-20 10:00:00 in Japan, the zone of a machine without TZ.
 constexpr int64_t kTenOClockMs = SimHost::kDefaultEpochMs;
+
+// What a terminal shows of plain text: each CR goes back to the column 1
+// of its line, what follows overwrites; trailing blanks do not count.
+std::vector<std::string> terminal_lines(std::string_view out) {
+  std::vector<std::string> lines{""};
+  size_t col = 0;
+  for (char c : out) {
+    if (c == '\r') {
+      col = 0;
+    } else if (c == '\n') {
+      lines.emplace_back();
+      col = 0;
+    } else {
+      std::string& l = lines.back();
+      if (l.size() <= col) l.resize(col + 1, ' ');
+      l[col++] = c;
+    }
+  }
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  return lines;
+}
 
 struct Rig : ProgramRig {
   test::TempDir t;
@@ -36,7 +60,8 @@ TEST(SleepUntil, TwentySecondsOfVirtualTimePassInTheIdlePoll) {
   size_t lines = 0;
   for (size_t at = out.find("\rZzz.."); at != std::string::npos; at = out.find("\rZzz..", at + 1)) ++lines;
   EXPECT_EQ(lines, 21u);  // 10:00:40 to 10:01:00
-  EXPECT_TRUE(out.ends_with("Now 10:01:00. Zzz...\r"));
+  // The sleep line is blanked before the program takes the screen.
+  EXPECT_EQ(terminal_lines(out), std::vector<std::string>{""});
   EXPECT_TRUE(r.m.crt.cursor_shown);
 }
 
@@ -69,6 +94,7 @@ TEST(SleepUntil, AKeyEndsTheProgramAtOnceWithGoodBye) {
   EXPECT_EQ(r.p.state.exit_code, 0);
   const std::string& out = r.host.plain;
   EXPECT_EQ(out.substr(out.rfind('\r')), "\rGood bye..\n");
+  EXPECT_EQ(terminal_lines(out), (std::vector<std::string>{"Good bye..", ""}));  // no tail of the sleep line
   EXPECT_NE(out.find("Now 10:00:04. Zzz..."), std::string::npos);
   EXPECT_EQ(rs_closes, 1);
   EXPECT_TRUE(r.m.crt.cursor_shown);

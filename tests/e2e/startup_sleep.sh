@@ -18,7 +18,7 @@ sleep 1.2
 e2e_check "one sleep line" 1 "$(e2e_pane | grep -c "I'm sleeping")"
 e2e_keys x
 e2e_wait_for "back-0" || e2e_check "key ends the sleep" back-0 "$(e2e_pane)"
-e2e_check "good bye" 1 "$(e2e_pane | grep -c 'Good bye\.\.')"
+e2e_check "good bye on a line of its own" 1 "$(e2e_pane | grep -c '^Good bye\.\. *$')"
 sleep 0.2
 e2e_check "terminal modes restored" "$(cat "$E2E_TMP/before")" "$(cat "$E2E_TMP/after" 2>/dev/null)"
 e2e_finish
