@@ -68,7 +68,7 @@ void InterruptHooks::tee_switch() {
   capture_.drain(tee_mode_ == '+' ? STDOUT_FILENO : -1);
   capture_.close();
   capture_installed_ = false;
-  for (unsigned char c : tee_marker_) store_captured(c);
+  for (unsigned char c : tee_marker_) ring_.store(c);
 }
 
 void InterruptHooks::idle_hook(bool on) {

@@ -45,6 +45,9 @@ class InterruptHooks {
   char tee_mode() const { return tee_mode_; }
   const std::string& tee_marker() const { return tee_marker_; }
   bool capture_installed() const { return capture_installed_; }
+  // Ring places kept free for the marker while the capture is on: neither
+  // the command's output nor the line may take them.
+  size_t marker_room() const { return capture_installed_ ? tee_marker_.size() : 0; }
   // The pseudo-terminal the shell-out runs its command on while capturing.
   TeeCapture& capture() { return capture_; }
 
@@ -54,7 +57,10 @@ class InterruptHooks {
     Vectors vectors;
   };
   void lock_indicators();
-  void store_captured(uint8_t b) { ring_.store(b); }  // a full ring drops the newest byte
+  // A ring full up to the marker's room drops the newest byte.
+  void store_captured(uint8_t b) {
+    if (ring_.room() > marker_room()) ring_.store(b);
+  }
 
   Machine& m_;
   Settings& s_;

@@ -40,7 +40,10 @@ void Serial::rs_setup() {
     irq_.save_vectors();
     irq_.install_start();
     ring_.reset();
-    c.rx_room = [this] { return ring_.room(); };
+    c.rx_room = [this] {
+      const size_t room = ring_.room(), keep = irq_.marker_room();
+      return room > keep ? room - keep : 0;
+    };
   }
   mode_ = parse_rsmode(s_.rsmode);
   if (!background_active) c.irq4 = receive_handler();

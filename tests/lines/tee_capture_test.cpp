@@ -53,13 +53,14 @@ TEST(TeeCapture, CapturedOutputThenTheMarker) {
   }
 }
 
-TEST(TeeCapture, OutputBeyondTheRingKeepsTheFirstAndLetsTheCommandFinish) {
+TEST(TeeCapture, OutputBeyondTheRingKeepsTheFirstAndTheMarkerAndLetsTheCommandFinish) {
   SerialRig r;
   r.s.tee_command("*");
   const int status = run_captured(r.s.interrupt_hooks(), "stty raw; head -c 20000 /dev/zero | tr '\\0' x", -1);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(r.s.ring().waiting(), RxRing::kSize - 1);
-  EXPECT_EQ(r.take_all(), std::string(RxRing::kSize - 1, 'x'));
+  const std::string marker(InterruptHooks::kDefaultMarker);
+  EXPECT_TRUE(r.take_all() == std::string(RxRing::kSize - 1 - marker.size(), 'x') + marker);  // the marker is kept room for
 }
 
 }  // namespace

@@ -66,6 +66,24 @@ TEST(Tee, ConsoleOutputBetweenTheSwitchesIsCaptured) {
   }
 }
 
+TEST(Tee, TheMarkerFollowsWhateverPartOfALargeOutputFitted) {
+  for (bool line_too : {false, true}) {
+    SerialRig r("N81NN");
+    r.s.tee_command("*");
+    r.s.tee_switch();
+    const std::string output = pattern(RxRing::kSize + 100);
+    if (line_too) {
+      r.line.feed(pattern(RxRing::kSize));  // the host goes on sending meanwhile
+      r.settle();
+    }
+    for (char ch : output) r.m.int29(static_cast<uint8_t>(ch));
+    r.s.tee_switch();
+    const std::string got = r.take_all();
+    EXPECT_EQ(got.size(), RxRing::kSize - 1) << line_too;
+    EXPECT_TRUE(got.ends_with(InterruptHooks::kDefaultMarker)) << line_too;
+  }
+}
+
 TEST(Tee, SwitchingWithCaptureOffDoesNothing) {
   SerialRig r;
   r.s.tee_switch();
