@@ -194,6 +194,31 @@ size_t SerialChips::deliver() {
   return n;
 }
 
+bool SerialChips::can_read_held() const {
+  return rx_while_held && can_interrupt() && !rts() && rx_len_ - rx_pos_ < kRxHeld;
+}
+
+size_t SerialChips::read_held() {
+  if (!can_read_held()) return 0;
+  std::copy(rx_buf_.begin() + static_cast<long>(rx_pos_), rx_buf_.begin() + static_cast<long>(rx_len_),
+            rx_buf_.begin());
+  rx_len_ -= rx_pos_;
+  rx_pos_ = 0;
+  const uint8_t mask = static_cast<uint8_t>((1u << format().data_bits) - 1);
+  size_t read = 0;
+  while (rx_len_ < kRxHeld) {
+    const size_t got = line_->read(std::span<uint8_t>(rx_buf_.data() + rx_len_, kRxHeld - rx_len_));
+    if (got == 0) break;
+    read += got;
+    size_t kept = rx_len_;
+    for (size_t i = rx_len_; i < rx_len_ + got; ++i) {
+      if (!rx_while_held(static_cast<uint8_t>(rx_buf_[i] & mask))) rx_buf_[kept++] = rx_buf_[i];
+    }
+    rx_len_ = kept;
+  }
+  return read;
+}
+
 bool SerialChips::service(int64_t now_ms) {
   line_->service(now_ms);
   if (dtr_off_since_ >= 0 && now_ms - dtr_off_since_ >= kDtrDropMs) {
@@ -202,10 +227,12 @@ bool SerialChips::service(int64_t now_ms) {
     line_->set_dtr(false);
   }
   flush_tx();
-  return deliver() > 0;
+  const bool delivered = deliver() > 0;
+  return read_held() > 0 || delivered;
 }
 
 int SerialChips::poll_fd() const {
+  if (can_read_held()) return line_->poll_fd();
   if (!can_interrupt() || !rts() || rx_pos_ < rx_len_ || room() == 0) return -1;
   return line_->poll_fd();
 }
@@ -215,6 +242,7 @@ int64_t SerialChips::next_deadline() const {
   if (dtr_off_since_ >= 0) d = std::min(d, dtr_off_since_ + kDtrDropMs);
   const bool can_take = can_interrupt() && rts() && room() > 0;
   if (can_take && (rx_pos_ < rx_len_ || line_->readable_now())) d = std::min<int64_t>(d, 0);
+  if (can_read_held() && line_->readable_now()) d = std::min<int64_t>(d, 0);
   // The line pushed back on sending: look again soon.
   if (!tx_.empty()) d = std::min(d, host_.now_ms() + 5);
   return d;

@@ -46,6 +46,8 @@ class SerialChips {
   // Bytes taken from the line in one read, and at most per service.
   static constexpr size_t kRxChunk = 512;
   static constexpr size_t kRxPerService = 16 * 1024;
+  // Bytes the receive buffer keeps while RTS holds the line back.
+  static constexpr size_t kRxHeld = 2048;
   // Bytes the transmitter holds while the line pushes back; beyond that the
   // transmitter reads as busy.
   static constexpr size_t kTxCapacity = 4096;
@@ -76,6 +78,12 @@ class SerialChips {
   // How many bytes the receiving side can store now; the line is not read
   // beyond that. Empty: the handler takes everything.
   std::function<size_t()> rx_room;
+  // While RTS is down the line is still read, as far as the receive buffer
+  // has room (kRxHeld), and every byte is offered here first: one the
+  // receiver acts on at once (XON, XOFF) is taken (true) and not kept; the
+  // others wait in order until RTS is up. Empty: the line is not read while
+  // RTS is down.
+  std::function<bool(uint8_t)> rx_while_held;
 
   void out(uint16_t port, uint8_t value);
   uint8_t in(uint16_t port);
@@ -109,6 +117,8 @@ class SerialChips {
   bool can_interrupt() const;
   size_t room() const;
   size_t deliver();
+  size_t read_held();
+  bool can_read_held() const;
   uint8_t status();
 
   BiosData& bios_;
@@ -123,7 +133,7 @@ class SerialChips {
   std::string tx_;
   // Bytes read from the line and not yet handed to the handler: kept until
   // the receiving side can take them, never dropped.
-  std::array<uint8_t, kRxChunk> rx_buf_{};
+  std::array<uint8_t, kRxHeld> rx_buf_{};
   size_t rx_pos_ = 0;
   size_t rx_len_ = 0;
   // What the line was last told.

@@ -47,6 +47,9 @@ void Serial::rs_setup() {
   }
   mode_ = parse_rsmode(s_.rsmode);
   if (!background_active) c.irq4 = receive_handler();
+  // The host's XON and XOFF act at once also while RTS holds the data back.
+  c.rx_while_held = nullptr;
+  if (mode_.flow && mode_.xon) c.rx_while_held = [this](uint8_t b) { return flow_byte(b); };
   for (uint8_t v : {0x00, 0x00, 0x00, 0x40}) c.out(port::kUsartCommand, v);
   c.out(port::kUsartCommand, mode_.mode_byte);
   c.out(port::kUsartCommand, 0x35);
@@ -81,12 +84,16 @@ void Serial::plain_handler() {
   m_.serial.out(port::kPicCommand, 0x20);
 }
 
+bool Serial::flow_byte(uint8_t b) {
+  if (!mode_.xon || (b != kXon && b != kXoff)) return false;
+  tx_allowed_ = b == kXon;
+  return true;
+}
+
 void Serial::flow_handler() {
   SerialChips& c = m_.serial;
   const uint8_t b = c.in(port::kUsartData);
-  if (mode_.xon && (b == kXon || b == kXoff)) {
-    tx_allowed_ = b == kXon;
-  } else {
+  if (!flow_byte(b)) {
     ring_.store(b);
     if (--countdown_ < 0) {
       if (!rx_stopped_ && fill_says_stop()) {

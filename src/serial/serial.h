@@ -100,6 +100,8 @@ class Serial {
  private:
   void plain_handler();
   void flow_handler();
+  // XON or XOFF from the host: sending allowed or held (true); false for data.
+  bool flow_byte(uint8_t b);
   bool fill_says_stop() const;
   bool fill_says_resume() const;
   void carrier_watch();

@@ -230,6 +230,26 @@ TEST(SerialCarrier, ALineClosedNoticeFollowsTheHostsLastBytes) {
   EXPECT_TRUE(got == last);
 }
 
+TEST(SerialReceive, TheHostsXonIsSeenWhileRtsHoldsTheDataBack) {
+  SerialRig r("N81XN");
+  r.line.feed("\x13");
+  r.settle();
+  ASSERT_FALSE(r.s.tx_allowed());
+  std::string data;  // no flow-control byte among the data
+  for (size_t i = 0; i < 9000; ++i) data.push_back(static_cast<char>(0x20 + i % 200));
+  r.line.feed(data + "\x11");
+  r.settle();
+  EXPECT_TRUE(r.s.rx_stopped());
+  EXPECT_FALSE(r.line.rts());
+  ASSERT_TRUE(r.s.tx_allowed());  // sending goes on without ESC
+  r.s.rs_put('k');
+  EXPECT_EQ(r.line.sent(), "\x13k");
+  std::string got;
+  while (got.size() < data.size())
+    if (r.s.rs_available()) got.push_back(static_cast<char>(r.s.rs_get()));
+  EXPECT_TRUE(got == data);  // held back, in order, nothing lost
+}
+
 // --- sending ---
 
 TEST(SerialSend, SelfloopFeedsThePumpAndSendsNothing) {
