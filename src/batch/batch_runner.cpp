@@ -44,6 +44,15 @@ void BatchRunner::batch_error_report(std::string_view message) {
   batch_abort = true;
 }
 
+bool BatchRunner::esc_answer_stops() {
+  if (current_line < 0) return false;
+  const int64_t now = p_.m.now_ms();
+  const bool again = last_esc_answer_ms_ >= 0 && now - last_esc_answer_ms_ <= kEscAgainMs;
+  last_esc_answer_ms_ = again ? -1 : now;
+  if (again) batch_error_report("User's break in");
+  return again;
+}
+
 // ESC typed while lines run without waiting (a loop that never reads the
 // line) stops the batch as ESC in a wait does.
 bool BatchRunner::break_requested() {

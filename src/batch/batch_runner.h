@@ -63,6 +63,7 @@ class BatchRunner {
   static constexpr int kMaxCallDepth = 32;
   static constexpr size_t kCaseBufferMax = 254;   // case text buffer: tested and restarted above
   static constexpr int kQuietMs = 200;            // a prompt pattern wants this much silence
+  static constexpr int64_t kEscAgainMs = 1000;    // a second ESC this soon stops the batch
   static constexpr uint8_t kStatusAttr = 0xA5;
   static constexpr uint8_t kStatusOffAttr = 0xE1;
   static constexpr int kStatusNameColumn = 58;
@@ -108,6 +109,11 @@ class BatchRunner {
 
   // "  %s [%s:%d]\n" with the batch name and line, the alert, batch_abort.
   void batch_error_report(std::string_view message);
+  // ESC taken as the answer of a command (readbox, batkey, waithook): the
+  // batch goes on, unless it is the second such ESC within kEscAgainMs,
+  // which stops it ("User's break in"; true), so that a batch looping
+  // around such a command can still be left.
+  bool esc_answer_stops();
 
   // The loaded batch running now (null outside a batch).
   LoadedBatch* current() { return current_; }
@@ -138,6 +144,7 @@ class BatchRunner {
   Program& p_;
   LoadedBatch* current_ = nullptr;
   int depth_ = 0;
+  int64_t last_esc_answer_ms_ = -1;
   bool status_shown_ = false;
 };
 

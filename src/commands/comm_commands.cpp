@@ -208,8 +208,7 @@ void cmd_waithook(Program& p, std::string& args, int from_batch) {
       continue;
     }
     if (bhook::kbd_poll(p) == LineWaits::kEsc) {
-      // No hang-up; the batch stops as it does at ESC in every wait.
-      if (p.batch.current_line >= 0) p.batch.batch_error_report("User's break in");
+      p.batch.esc_answer_stops();  // the command ends without hanging up
       return;
     }
     timer.wake_for(kWaitHookSeconds - 1);

@@ -260,15 +260,12 @@ void cmd_for(Program& p, std::string& args, int) {
 namespace {
 
 // The next key, or -1 when the time-out (seconds, 0: none) passed or the
-// batch was stopped. ESC is no answer: it stops the batch, as in every wait.
+// batch was stopped. ESC is an answer (code 27) unless it comes twice.
 int batkey_key(Program& p, int timeout_s) {
   SecondsTimer timer(p.m);
   for (;;) {
     const int key = bhook::kbd_poll(p);
-    if (key == kEsc) {
-      p.batch.batch_error_report("User's break in");
-      return -1;
-    }
+    if (key == kEsc && p.batch.esc_answer_stops()) return -1;
     if (key >= 0) return key;
     if (p.batch.batch_abort) return -1;
     if (timeout_s > 0) {
@@ -358,9 +355,8 @@ void cmd_readbox(Program& p, std::string& args, int from_batch) {
   const std::optional<std::string> text = bhook::ui_prompt(p, x, y, title, width);
   if (text) {
     assign(p, name, *text, from_batch);
-  } else if (p.batch.current_line >= 0) {
-    // The box given up with ESC stops the batch, so that a loop around it can be left.
-    p.batch.batch_error_report("User's break in");
+  } else {
+    p.batch.esc_answer_stops();  // a cancelled box skips the question
   }
 }
 

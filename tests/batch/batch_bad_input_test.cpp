@@ -50,16 +50,46 @@ TEST(BatchBadInput, BinaryGarbageEndsWithoutHarm) {
   }
 }
 
+// ESC leaves the loop; where ESC is the command's answer (batkey, readbox,
+// waithook) a second ESC within a second does.
 TEST(BatchBadInput, EscLeavesALoopAroundACommandThatReadsKeys) {
-  for (const char* body : {"ssw", "set", "batkey 0,digit", "batkey u,key", "readbox a", "waithook",
-                           "wait 100", "wait \"x\",1", "waitf c", "read v,0,1"}) {
+  const struct {
+    const char* body;
+    bool twice;
+  } cases[] = {{"ssw", false},           {"set", false},        {"batkey 0,digit", true},
+               {"batkey u,key", true},   {"readbox a", true},   {"waithook", true},
+               {"wait 100", false},      {"wait \"x\",1", false}, {"waitf c", false},
+               {"read v,0,1", false}};
+  for (const auto& c : cases) {
     BatchRig r;
     r.line.carrier(true);
-    r.section("t", std::string("loop\n") + body + "\nendloop");
+    r.section("t", std::string("loop\n") + c.body + "\nendloop");
     r.host.type("\x1B", 1000);
+    if (c.twice) r.host.type("\x1B", 1500);
     r.call("t");
-    EXPECT_TRUE(r.p.batch.batch_abort) << body;
-    EXPECT_LT(r.m.now_ms(), 62000) << body;
+    EXPECT_TRUE(r.p.batch.batch_abort) << c.body;
+    EXPECT_LT(r.m.now_ms(), 3000) << c.body;
+  }
+}
+
+// One ESC is the answer: a cancelled readbox skips the question, batkey
+// gives ESC's code, waithook ends without hanging up; the batch goes on.
+TEST(BatchBadInput, EscIsTheAnswerAtReadboxBatkeyAndWaithook) {
+  const struct {
+    const char* line;
+    int32_t errorlevel;
+  } cases[] = {{"readbox a", 1}, {"batkey k,Key?", 28}, {"waithook", 1}};
+  for (const auto& c : cases) {
+    BatchRig r;
+    r.line.carrier(true);
+    r.section("t", std::string(c.line) + "\nadd 1");
+    r.host.type("\x1B", 1000);
+    const size_t dtr_changes = r.line.dtr_log().size();
+    r.call("t");
+    EXPECT_FALSE(r.p.batch.batch_abort) << c.line;
+    EXPECT_EQ(r.errorlevel(), c.errorlevel) << c.line;
+    EXPECT_EQ(r.line.dtr_log().size(), dtr_changes) << c.line;  // no hang-up
+    EXPECT_EQ(r.var("a"), "<none>") << c.line;
   }
 }
 
