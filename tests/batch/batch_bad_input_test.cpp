@@ -128,6 +128,57 @@ TEST(SampleBatchFile, LoginAnswersThePromptsAndEndsAtTheShell) {
   EXPECT_LT(r.m.now_ms(), 5000) << r.screen();
 }
 
+// Called from the menu after the prompt was shown: the host is woken with a
+// line end; the demo host's command prompt ends the login, and a later
+// "Password:" is no longer answered.
+TEST(SampleBatchFile, LoginWakesTheHostAndEndsAtTheDemoHostsPrompt) {
+  BatchRig r;
+  r.dir.file("QX.BCH", sample_batch_file());
+  r.m.env.set("QXPASS", "pw");
+  r.line.expect("\r")
+      .reply("\r\nlogin: ")
+      .expect("taro\r")
+      .reply("Password: ")
+      .expect("pw\r")
+      .reply("\r\nHello, taro. You are the only caller today.\r\n\r\n  G  Goodbye (log off)\r\nCommand? ")
+      .after(1000)
+      .reply("Password: ");
+  r.call("login taro");
+  EXPECT_EQ(r.line.sent(), "\rtaro\rpw\r");
+  EXPECT_FALSE(r.p.batch.batch_abort);
+  EXPECT_LT(r.m.now_ms(), 8000) << r.screen();
+}
+
+// A failed login and a host that never prompts both say so, stop the
+// batch and leave the colour as it was.
+TEST(SampleBatchFile, LoginSaysWhatHappenedAndGivesTheColourBack) {
+  const struct {
+    const char* name;
+    bool prompts;
+    const char* message;
+  } cases[] = {
+      {"incorrect", true, "ログインできませんでした"},
+      {"silent", false, "プロンプトが来ませんでした"},
+  };
+  for (const auto& c : cases) {
+    BatchRig r;
+    r.dir.file("QX.BCH", sample_batch_file());
+    r.m.env.set("QXPASS", "wrong");
+    if (c.prompts) {
+      r.line.reply("login: ").expect("taro\r").reply("Password: ").expect("wrong\r").reply("\r\nLogin incorrect\r\n");
+    }
+    const uint8_t attr = r.m.work.display_attr;
+    r.call("login taro");
+    EXPECT_TRUE(r.p.batch.batch_abort) << c.name;
+    EXPECT_NE(r.screen().find(c.message), std::string::npos) << c.name << "\n" << r.screen();
+    EXPECT_EQ(r.m.work.display_attr, attr) << c.name;
+    EXPECT_LT(r.m.now_ms(), 40000) << c.name;
+    if (!c.prompts) {
+      EXPECT_EQ(r.line.sent(), "\r\r") << c.name;  // woken twice
+    }
+  }
+}
+
 TEST(SampleBatchFile, LogsCountsTheLogFiles) {
   BatchRig r;
   r.dir.file("QX.BCH", sample_batch_file());
