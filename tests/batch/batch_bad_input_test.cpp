@@ -46,7 +46,10 @@ TEST(BatchBadInput, BinaryGarbageEndsWithoutHarm) {
     r.host.type("\x1B\x1B\x1B", 60000);  // anything that waits is broken off
     r.call("junk 1,2");
     EXPECT_EQ(r.p.batch.current_line, -1) << round;
-    EXPECT_LE(r.p.batch.heap.used(), BatchHeap::kCapacity);
+    // Lines, arguments, locals and registers are given back; with the global
+    // variables deleted nothing of the heap stays taken.
+    r.p.dispatcher.dispatch("delusr", 0);
+    EXPECT_EQ(r.p.batch.heap.used(), 0u) << round;
   }
 }
 

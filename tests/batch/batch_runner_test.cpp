@@ -184,7 +184,7 @@ TEST(BatchErrors, ReportNamesTheBatchAndLineAndStopsTheChain) {
   EXPECT_EQ(r.host.beeps, 1);
 }
 
-TEST(BatchErrors, UnknownCommandStopsTheBatchWithoutTheAbortFlag) {
+TEST(BatchErrors, UnknownCommandIsReportedAndTheBatchGoesOn) {
   BatchRig r;
   r.section("t", "add 1\nfrobnicate\nadd 1");
   r.call("t");
