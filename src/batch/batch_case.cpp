@@ -1,6 +1,5 @@
 #include "batch/batch_case.h"
 
-#include "batch/batch_hooks.h"
 #include "batch/batch_number.h"
 #include "batch/batch_runner.h"
 #include "batch/seconds_timer.h"
@@ -31,7 +30,7 @@ void CaseConstruct::run(int& pos, std::string_view text) {
   for (;;) {
     const int k = r_.break_requested() ? kBreakEsc : wait_for_pattern(s, e, timeout);
     if (k == kBreakEsc) {
-      bhook::clear_quit_when_done(p_);
+      p_.dialer.clear_quit_when_done();
       r_.batch_error_report("User's break in CASE..END");
       return;
     }
@@ -145,13 +144,13 @@ int CaseConstruct::wait_for_pattern(int s, int e, int timeout_s) {
       }
     }
     if (timeout_s > 0 && timer.passed(timeout_s)) return e;
-    bhook::fkey_label_follow(p_);
-    const int key = bhook::kbd_poll(p_);
+    p_.fkeys.fkey_label_follow();
+    const int key = p_.kbd.kbd_poll();
     if (key == kEsc) return kBreakEsc;
     if (key == kPrefix) {
       p_.m.dos_key_nowait();
     } else if (key >= 0) {
-      bhook::send_key(p_, static_cast<uint8_t>(key));
+      p_.sender.send_key(static_cast<uint8_t>(key));
     }
     if (moved || key >= 0) {
       p_.m.note_activity();

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "batch/batch_file.h"
-#include "batch/batch_hooks.h"
 #include "batch/batch_runner.h"
 #include "commands/argument_tools.h"
 #include "core/program.h"
@@ -40,7 +39,7 @@ std::string BatchRunner::batch_path(std::string_view name) const {
   std::string file(name.empty() ? std::string_view(p_.settings.bchf) : name);
   const PathParts parts = dos_split_path(file);
   if (parts.name.find('.') == std::string_view::npos) file += ".BCH";
-  if (!has_dir_part(file)) file = bhook::program_dir(p_) + file;
+  if (!has_dir_part(file)) file = p_.state.program_dir + file;
   return file;
 }
 
@@ -150,17 +149,17 @@ void BatchRunner::load_lines(std::FILE* f, LoadedBatch& b) {
     if (ends_section(line.text)) break;
     if (line.cut && !cut_told) {
       // The rest of an over-long line is dropped, never run as a line of its own.
-      bhook::ui_message(p_, sjis("バッチの行が長すぎます（255 文字を越えた分は捨てました）"));
+      p_.ui.ui_message(sjis("バッチの行が長すぎます（255 文字を越えた分は捨てました）"));
       cut_told = true;
     }
     std::string cleaned = clean_line(line.text);
     if (cleaned.empty()) continue;
     if (b.size() == LoadedBatch::kMaxLines) {
-      bhook::ui_message(p_, sjis("バッチの行数が多すぎます"));
+      p_.ui.ui_message(sjis("バッチの行数が多すぎます"));
       break;
     }
     if (!b.charge(cleaned.size())) {
-      bhook::ui_message(p_, sjis("バッチ処理のためのメモリが足りません"));
+      p_.ui.ui_message(sjis("バッチ処理のためのメモリが足りません"));
       batch_abort = true;
       break;
     }
@@ -184,7 +183,7 @@ void BatchRunner::load_and_run(std::FILE* f, const BatchArgs* args, bool keep_op
         b.args = *args;
         b.has_args = true;
       } else {
-        bhook::ui_message(p_, sjis("バッチ処理のためのメモリが足りません"));
+        p_.ui.ui_message(sjis("バッチ処理のためのメモリが足りません"));
         batch_abort = true;
       }
     }
@@ -227,7 +226,7 @@ std::string BatchRunner::expand(const LoadedBatch& b, std::string_view line) con
       if (b.has_args) {
         put(b.args[static_cast<size_t>(d)]);
       } else if (d == 0) {
-        put(bhook::program_dir(p_) + std::string(kPhoneBookName));
+        put(p_.state.program_dir + std::string(kPhoneBookName));
       }
       i += 2;
     } else if (const size_t close = line.find('%', i + 1); close != std::string_view::npos) {
@@ -254,7 +253,7 @@ void BatchRunner::substitute(LoadedBatch& b, bool first) {
     if (!first && at < b.expanded.size()) {
       if (b.expanded[at] == e) continue;
       if (!b.charge(e.size())) {
-        bhook::ui_message(p_, sjis("バッチ処理のためのメモリが足りません"));
+        p_.ui.ui_message(sjis("バッチ処理のためのメモリが足りません"));
         batch_abort = true;
         return;
       }
@@ -263,7 +262,7 @@ void BatchRunner::substitute(LoadedBatch& b, bool first) {
       continue;
     }
     if (!b.charge(e.size())) {
-      bhook::ui_message(p_, sjis("バッチ処理のためのメモリが足りません"));
+      p_.ui.ui_message(sjis("バッチ処理のためのメモリが足りません"));
       batch_abort = true;
       return;
     }

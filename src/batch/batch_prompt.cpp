@@ -1,6 +1,5 @@
 #include "batch/batch_prompt.h"
 
-#include "commands/command_hooks.h"
 #include "core/program.h"
 
 namespace tw {
@@ -11,13 +10,13 @@ void batch_prompt(Program& p) {
     // Lines that a key macro types count as coming from a batch.
     const int from_batch = p.con.con_peek_stuffed() != 0 ? 1 : 0;
     p.con.con_puts("batch>");
-    const std::optional<std::string> line = hook_line_edit(p, kBatchPromptWidth);
+    const std::optional<std::string> line = p.editor.line_edit(kBatchPromptWidth);
     p.con.con_puts("\n");
     if (!line) return;
     // A line that is only a comment cleans to nothing and runs nothing.
-    const std::string cleaned = hook_clean_line(*line);
+    const std::string cleaned = BatchRunner::clean_line(*line);
     if (!cleaned.empty()) p.dispatcher.dispatch(cleaned, from_batch);
-    hook_batch_abort(p) = false;
+    p.batch.batch_abort = false;
   }
 }
 

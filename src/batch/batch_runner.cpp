@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "batch/batch_case.h"
-#include "batch/batch_hooks.h"
 #include "commands/argument_tools.h"
 #include "core/program.h"
 #include "platform/encoding.h"
@@ -40,7 +39,7 @@ void BatchRunner::batch_error_report(std::string_view message) {
   char tail[32];
   std::snprintf(tail, sizeof tail, ":%d]\n", current_line + 1);
   p_.con.con_puts("  " + std::string(message) + " [" + batch_name + tail);
-  bhook::ui_bell(p_);
+  p_.ui.ui_bell();
   batch_abort = true;
 }
 
@@ -57,13 +56,14 @@ bool BatchRunner::esc_answer_stops() {
 // line) stops the batch as ESC in a wait does.
 bool BatchRunner::break_requested() {
   p_.m.note_activity();
-  if (bhook::key_waiting(p_) != kEsc) return false;
+  if (p_.m.bios_key_sense() != kEsc) return false;
   p_.m.dos_key_nowait();
   return true;
 }
 
 void BatchRunner::trace_text(std::string_view text) {
-  for (char c : text) bhook::scroll_put(p_, static_cast<uint8_t>(c));
+  // Through the pump's scroll-back output, where everything kept is seen.
+  for (char c : text) p_.pump.hooks.scroll_put(static_cast<uint8_t>(c));
 }
 
 void BatchRunner::run_lines(LoadedBatch& b) {
@@ -226,7 +226,8 @@ void BatchRunner::run_framed(std::FILE* f, const BatchArgs* args, bool keep_open
     con.con_goto(x, std::max(1, y - 1));
   }
   batch_running = true;
-  bhook::fkey_batch_running(p_, true);
+  p_.fkeys.set_batch_running(true);
+  p_.fkeys.fkey_draw_labels();
   status_show(batch_name);
   load_and_run(f, args, keep_open);
   status_hide();
@@ -242,14 +243,15 @@ void BatchRunner::run_framed(std::FILE* f, const BatchArgs* args, bool keep_open
     p_.settings.temp_register = r.temp;
   }
   if (verbose && batch_abort) {
-    if (!bhook::log_open(p_) && bhook::rs_carrier(p_)) {
-      bhook::ui_message(p_, sjis("バッチ処理中止：【注意】ログが開いていません"));
+    if (!p_.log.is_open() && p_.serial.rs_carrier()) {
+      p_.ui.ui_message(sjis("バッチ処理中止：【注意】ログが開いていません"));
     } else {
-      bhook::ui_message(p_, sjis("バッチ処理中止"));
+      p_.ui.ui_message(sjis("バッチ処理中止"));
     }
   }
   batch_running = false;
-  bhook::fkey_batch_running(p_, false);
+  p_.fkeys.set_batch_running(false);
+  p_.fkeys.fkey_draw_labels();
 }
 
 }  // namespace tw

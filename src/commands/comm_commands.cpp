@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "batch/batch_hooks.h"
 #include "batch/batch_number.h"
 #include "batch/seconds_timer.h"
 #include "commands/argument_tools.h"
@@ -47,7 +46,7 @@ void report_wait_result(Program& p, int result) {
 
 // Shows what is still being received.
 void drain_line(Program& p) {
-  while (bhook::rs_available(p)) p.pump.rx_line_byte(static_cast<uint8_t>(bhook::rs_get(p)));
+  while (p.serial.rs_available()) p.pump.rx_line_byte(static_cast<uint8_t>(p.serial.rs_get()));
 }
 
 bool ends_in_single_byte_backslash(std::string_view s) {
@@ -91,17 +90,17 @@ int64_t minutes_of(std::string_view hhmm) {
 void cmd_send(Program& p, std::string& args, int) {
   std::string text;
   take_field(args, &text, nullptr, ",");
-  bhook::send_string(p, text);
+  p.sender.send_string(text);
 }
 
 void cmd_sendln(Program& p, std::string& args, int from_batch) {
   if (!args.empty()) cmd_send(p, args, from_batch);
-  if (!p.batch.batch_abort) bhook::send_key(p, '\r');
+  if (!p.batch.batch_abort) p.sender.send_key('\r');
 }
 
 void cmd_wait(Program& p, std::string& args, int) {
   if (!args.empty() && batch_is_digit(args[0])) {
-    if (bhook::wait_ms_receiving(p, batch_number(args)) == LineWaits::kEscaped)
+    if (p.sender.wait_ms_receiving(batch_number(args)) == LineWaits::kEscaped)
       p.batch.batch_error_report("User's break in");
     return;
   }
@@ -117,7 +116,7 @@ void cmd_nop(Program& p, std::string& args, int) {
   // keyboard ends it and the batch: a pause of days could not be left otherwise.
   for (int64_t left = batch_number(args); left > 0; left -= kNopStepMs) {
     p.m.delay_ms(std::min<int64_t>(left, kNopStepMs));
-    if (bhook::key_waiting(p) == LineWaits::kEsc) {
+    if (p.m.bios_key_sense() == LineWaits::kEsc) {
       p.m.dos_key_nowait();
       p.batch.batch_error_report("User's break in");
       return;
@@ -127,7 +126,7 @@ void cmd_nop(Program& p, std::string& args, int) {
 
 void cmd_break(Program& p, std::string& args, int) {
   const int ms = batch_number(args);
-  bhook::rs_break(p, ms > 0 ? std::min(ms, kLongestBreakMs) : kDefaultBreakMs);
+  p.serial.rs_break(ms > 0 ? std::min(ms, kLongestBreakMs) : kDefaultBreakMs);
 }
 
 void cmd_sendf(Program& p, std::string& args, int) {
@@ -142,7 +141,7 @@ void cmd_sendf(Program& p, std::string& args, int) {
   } else {
     out = std::to_string(v);
   }
-  bhook::send_string(p, out);
+  p.sender.send_string(out);
 }
 
 void cmd_waitf(Program& p, std::string& args, int) {
@@ -200,14 +199,14 @@ void cmd_read(Program& p, std::string& args, int from_batch) {
 
 void cmd_waithook(Program& p, std::string& args, int from_batch) {
   SecondsTimer timer(p.m);
-  while (bhook::rs_carrier(p) && !timer.passed(kWaitHookSeconds - 1)) {
+  while (p.serial.rs_carrier() && !timer.passed(kWaitHookSeconds - 1)) {
     const int b = p.waits.next_byte();
     if (b >= 0) {
       p.pump.rx_line_byte(static_cast<uint8_t>(b));
       p.m.note_activity();
       continue;
     }
-    if (bhook::kbd_poll(p) == LineWaits::kEsc) {
+    if (p.kbd.kbd_poll() == LineWaits::kEsc) {
       p.batch.esc_answer_stops();  // the command ends without hanging up
       return;
     }
@@ -218,9 +217,9 @@ void cmd_waithook(Program& p, std::string& args, int from_batch) {
 }
 
 void cmd_onhook(Program& p, std::string&, int) {
-  bhook::rs_dtr_off(p);  // DTR and RTS
+  p.serial.rs_dtr_off();  // DTR and RTS
   p.m.delay_ms(kHangUpMs);
-  bhook::rs_dtr_on(p);
+  p.serial.rs_dtr_on();
   drain_line(p);
 }
 
@@ -267,7 +266,7 @@ void cmd_cursor(Program& p, std::string& args, int) {
   p.con.con_set_cursor_form(d);
 }
 
-void cmd_tee(Program& p, std::string& args, int) { bhook::tee_command(p, args); }
+void cmd_tee(Program& p, std::string& args, int) { p.serial.tee_command(args); }
 
 void cmd_rsfile(Program& p, std::string& args, int) {
   std::string name;

@@ -30,8 +30,8 @@ const std::array<CommandRow, kCommandCount>& command_table();
 // The row whose name equals word exactly, or null.
 const CommandRow* find_command(std::string_view word);
 
-// The handler of every command whose module is not part of the program yet:
-// it says so plainly and, from a batch, stops the batch.
+// What the handler of a command that is not built yet does: it says so
+// plainly and, from a batch, stops the batch.
 void command_not_available(Program& p, std::string& args, int from_batch);
 
 }  // namespace tw

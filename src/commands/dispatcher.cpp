@@ -1,6 +1,5 @@
 #include "commands/dispatcher.h"
 
-#include "commands/command_hooks.h"
 #include "commands/command_table.h"
 #include "commands/settings.h"
 #include "core/program.h"
@@ -40,25 +39,25 @@ int Dispatcher::dispatch(std::string_view line, int from_batch) {
     if (args.size() > kMaxArgs) args.resize(kMaxArgs);
     row->handler(p_, args, from_batch);
   }
-  return hook_batch_abort(p_) ? 1 : 0;
+  return p_.batch.batch_abort ? 1 : 0;
 }
 
 void command_not_available(Program& p, std::string&, int from_batch) {
   if (from_batch) {
-    hook_batch_error_report(p, p.dispatcher.command_word() + ": not available yet");
+    p.batch.batch_error_report(p.dispatcher.command_word() + ": not available yet");
   } else {
-    say_not_available(p, p.dispatcher.command_word());
+    p.ui.ui_not_available(p.dispatcher.command_word());
   }
 }
 
-void cmd_help(Program& p, std::string&, int) { hook_help_show(p, 'B'); }
+void cmd_help(Program& p, std::string&, int) { p.help.help_show('B'); }
 
 void cmd_rb(Program& p, std::string& args, int from_batch) {
   // Typed at the prompt rb does nothing; from a batch it calls the batch named rb.
   if (from_batch) p.batch.call_batch("rb " + args, true);
 }
 
-void cmd_abort(Program& p, std::string&, int) { hook_batch_abort(p) = true; }
+void cmd_abort(Program& p, std::string&, int) { p.batch.batch_abort = true; }
 
 }  // namespace tw
 

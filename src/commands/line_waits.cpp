@@ -1,6 +1,5 @@
 #include "commands/line_waits.h"
 
-#include "batch/batch_hooks.h"
 #include "batch/seconds_timer.h"
 #include "core/program.h"
 
@@ -26,8 +25,8 @@ int LineWaits::next_byte() {
     const int c = rsfile_byte();
     if (c >= 0) return c;
   }
-  if (!bhook::rs_available(p_)) return -1;
-  return bhook::rs_get(p_);
+  if (!p_.serial.rs_available()) return -1;
+  return p_.serial.rs_get();
 }
 
 bool LineWaits::byte_waiting() {
@@ -38,7 +37,7 @@ bool LineWaits::byte_waiting() {
       return true;
     }
   }
-  return bhook::rs_available(p_) != 0;
+  return p_.serial.rs_available() != 0;
 }
 
 void LineWaits::rsfile(std::string_view name) {
@@ -51,21 +50,21 @@ void LineWaits::rsfile(std::string_view name) {
 }
 
 int LineWaits::poll_key(bool ctrl_n_ends) {
-  bhook::fkey_label_follow(p_);
-  const int key = bhook::kbd_poll(p_);
+  p_.fkeys.fkey_label_follow();
+  const int key = p_.kbd.kbd_poll();
   if (key < 0) return kNoKey;
   if (key == kCtrlN && ctrl_n_ends) return kFound;
   if (key == kEsc) return kEscaped;
   if (key == kPrefix) {
     p_.m.dos_key_nowait();
   } else {
-    bhook::send_key(p_, static_cast<uint8_t>(key));
+    p_.sender.send_key(static_cast<uint8_t>(key));
   }
   return kKeyTaken;
 }
 
 int LineWaits::quiet_turn(SecondsTimer& timer, int timeout_s) {
-  if (hook_batch_abort(p_)) return kAborted;
+  if (p_.batch.batch_abort) return kAborted;
   if (timeout_s > 0 && timer.passed(timeout_s)) return kTimeOut;
   const int key = poll_key(true);
   if (key >= 0) return key;
@@ -137,7 +136,7 @@ int LineWaits::wait_byte() {
       p_.pump.rx_line_byte(static_cast<uint8_t>(byte));
       return byte;
     }
-    if (hook_batch_abort(p_)) return -kAborted;
+    if (p_.batch.batch_abort) return -kAborted;
     const int key = poll_key(false);
     if (key == kEscaped) return -kEscaped;
     if (key == kKeyTaken) continue;

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "commands/argument_tools.h"
-#include "commands/command_hooks.h"
 #include "commands/settings.h"
+#include "commands/variable_commands.h"
 #include "core/program.h"
 
 namespace tw {
@@ -73,6 +73,10 @@ const char* on_off(uint16_t v) { return v ? "ON" : "OFF"; }
 
 }  // namespace
 
+void SetCommands::assign_user_variable(std::string_view assignment) {
+  user_variable_assign(p_, assignment, p_.batch.current_line >= 0 ? 1 : 0);
+}
+
 void SetCommands::set(std::string_view args, int from_batch) {
   Settings& s = p_.settings;
   if (args.empty()) {
@@ -90,7 +94,7 @@ void SetCommands::set(std::string_view args, int from_batch) {
   }
   apply(row, value_text, value);
   if (!from_batch && s.novice) list_settings();
-  if (s.usrset) hook_user_variable_assign(p_, args);
+  if (s.usrset) assign_user_variable(args);
 }
 
 void SetCommands::apply(int row, std::string_view value_text, const std::string& value) {
@@ -134,8 +138,8 @@ void SetCommands::apply(int row, std::string_view value_text, const std::string&
       return;
     case kLogdir: s.logdir = dir_value(value); return;
     case kDowndir: s.downdir = dir_value(value); return;
-    case kLogname: hook_log_set_name(p_, value); return;
-    case kBchf: hook_batch_set_default_file(p_, value); return;
+    case kLogname: p_.log.set_log_name(value); return;
+    case kBchf: p_.batch.batch_path("", value); return;
     case kRecname: {
       const size_t open = value.find_first_of("([");
       const std::string record = value.substr(0, open);
@@ -144,7 +148,7 @@ void SetCommands::apply(int row, std::string_view value_text, const std::string&
         const size_t close = value.find_first_of(")]", open + 1);
         fee = value.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
       }
-      hook_access_set_names(p_, record, fee);
+      p_.access.set_record_names(record, fee);
       return;
     }
     case kLines:
@@ -168,12 +172,12 @@ void SetCommands::apply(int row, std::string_view value_text, const std::string&
 
 void SetCommands::set_speed(std::string_view value_text, const std::string& value) {
   p_.settings.speed = number16(value);
-  hook_rs_set_speed(p_);
+  p_.serial.rs_set_speed(p_.settings.speed);
   bool reliable = false;
   for (std::string_view word : {"mnp", "rel", "arq", "hst"}) {
     if (value_text.find(word) != std::string_view::npos) reliable = true;
   }
-  hook_set_reliable_link(p_, reliable ? 1 : 0);
+  p_.book.reliable_link = reliable ? 1 : 0;
 }
 
 void SetCommands::set_rsmode(const std::string& value) {
@@ -181,7 +185,7 @@ void SetCommands::set_rsmode(const std::string& value) {
   const std::string v = cut(upper(value), Settings::kRsmodeLen);
   for (size_t i = 0; i < v.size() && i < mode.size(); ++i) mode[i] = v[i];
   if (mode.size() == Settings::kRsmodeLen && mode[1] != '7') mode[4] = 'N';
-  hook_rs_setup(p_);
+  p_.serial.rs_setup();
 }
 
 void SetCommands::set_kanji(int code, const std::string& value) {
@@ -205,7 +209,7 @@ void SetCommands::set_errono(const std::string& value) {
   } else if (v.substr(0, 3) == "spe") {
     s.ERRORLEVEL = s.speed;
   } else if (v.substr(0, 3) == "sec") {
-    s.ERRORLEVEL = hook_carrier(p_) ? hook_call_seconds(p_) : -1;
+    s.ERRORLEVEL = p_.access.seconds_connected();
   } else if (v.empty()) {
     s.ERRORLEVEL = 0;
   } else {
@@ -230,7 +234,7 @@ void SetCommands::ssw(std::string_view args, int from_batch) {
     return;
   }
   if (args[0] == '?') {
-    hook_help_show(p_, 'B');
+    p_.help.help_show('B');
     return;
   }
   std::string typed, value_text, piece;
@@ -252,7 +256,7 @@ void SetCommands::ssw(std::string_view args, int from_batch) {
   if (row.word == &Settings::sw1) show_labels_of_sw1();
   p_.con.con_puts(s.bsstop ? "\x1B" "0" : "\x1B" "1");
   if (!from_batch && s.novice) list_switches();
-  if (s.usrset) hook_user_variable_assign(p_, format("%s=%s", typed.c_str(), on_off(on)));
+  if (s.usrset) assign_user_variable(format("%s=%s", typed.c_str(), on_off(on)));
 }
 
 // The label line changes hands at once: the program's labels are drawn, or
@@ -268,8 +272,8 @@ void SetCommands::show_labels_of_sw1() {
 
 void SetCommands::report_unknown(const char* f, std::string_view name) {
   p_.con.con_puts(format(f, std::string(name).c_str()));
-  if (hook_batch_running(p_)) {
-    hook_batch_error_report(p_, "ERROR in");
+  if (p_.batch.batch_running) {
+    p_.batch.batch_error_report("ERROR in");
   } else {
     p_.con.con_puts("\n");
   }
@@ -311,7 +315,7 @@ void SetCommands::print_settings_first_page() {
   std::string wc, cc;
   show_codes(wc, s.waitchar);
   show_codes(cc, s.clrchar);
-  const std::string bchfile = hook_default_batch_path(p_);
+  const std::string bchfile = p_.batch.batch_path("");
   p_.con.con_puts(format("speed     = %-8ursmode    = %-8.6srxterm    = %-8.6stxterm    = %-8.6s",
                            s.speed, s.rsmode.c_str(), line_end_name(s.rxterm), line_end_name(s.txterm)));
   p_.con.con_puts(format("initcmd   = %-28.26smodemcmd  = %-28.26srelcmd    = %-28.26s"
@@ -319,7 +323,7 @@ void SetCommands::print_settings_first_page() {
                            s.initcmd.c_str(), s.modemcmd.c_str(), s.relccmd.c_str(), s.unrelcmd.c_str(),
                            s.dialcmd.c_str()));
   p_.con.con_puts(format("editor    = %-28.26sqxdir     = %-28.26sdowndir   = %-28.26s",
-                           s.editot.c_str(), hook_program_dir(p_).c_str(), s.downdir.c_str()));
+                           s.editot.c_str(), p_.state.program_dir.c_str(), s.downdir.c_str()));
   p_.con.con_puts(format("logdir    = %-28.26slogname   = %-28.26sbchfile   = %-28.26srecname   = %-28.26s",
                            s.logdir.c_str(), s.logname.c_str(), bchfile.c_str(), s.recname.c_str()));
   p_.con.con_puts(format("flying    = %-8utab       = %-8ulndelay   = %-8uwaitchar  = %-8.6s", s.flying,
@@ -337,7 +341,7 @@ void SetCommands::print_settings_second_page() {
   show_codes(ko, s.kout);
   show_codes(kn, s.kin);
   const auto colour = [](uint16_t a) { return (a & kColourBits) >> 5; };
-  const ScrollRange range = hook_scroll_range(p_);
+  const Vt100& vt = p_.vt;
   const CodeSet& g = p_.kanji.cs;
   p_.con.con_puts(format("xfl       = %-8ucdlost    = %-8uxscript   = %-8uheight    = %-8u\n", s.xfl, s.cdlost,
                            s.xscript, s.height));
@@ -345,7 +349,7 @@ void SetCommands::print_settings_second_page() {
                            colour(s.highvideo), colour(s.scrlvideo), s.lines));
   p_.con.con_puts(format("atwait    = %-8ukinsoku   = %s\n", s.atwait, ks.c_str()));
   p_.con.con_puts(format("bksla     = %-8dboxtype   = %-8dscr range = %2d - %2d fep_type  = %d\nkin       = %-8s",
-                           s.bksla, s.boxtype, range.top, range.bottom, hook_fep_type(p_), kn.c_str()));
+                           s.bksla, s.boxtype, vt.top_margin, vt.bottom_margin, p_.fep.type(), kn.c_str()));
   p_.con.con_puts(format("kout      = %-8sskanji    = %-8srkanji    = %s\n", ko.c_str(),
                            std::string(kanji_code_name(s.skanji)).c_str(),
                            std::string(kanji_code_name(s.rkanji)).c_str()));

@@ -26,6 +26,8 @@ class SetCommands {
   const std::string& xset_names() const { return xset_names_; }
 
  private:
+  // A setting typed with usrset ON also becomes a user variable.
+  void assign_user_variable(std::string_view assignment);
   void apply(int row, std::string_view value_text, const std::string& value);
   void set_speed(std::string_view value_text, const std::string& value);
   void set_rsmode(const std::string& value);

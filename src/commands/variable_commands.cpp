@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "batch/batch_file.h"
-#include "batch/batch_hooks.h"
 #include "batch/batch_number.h"
 #include "batch/seconds_timer.h"
 #include "commands/argument_tools.h"
@@ -77,10 +76,10 @@ void cmd_setusr(Program& p, std::string& args, int from_batch) {
     if (const std::string* v = p.batch.vars.global(name)) p.con.con_puts(*v + "\n");
     return;
   }
-  if (!from_batch) bhook::ui_more(p, 0);
+  if (!from_batch) p.ui.ui_more(0);
   for (const Variables::Variable& v : p.batch.vars.globals()) {
     p.con.con_puts(v.name + " = " + v.value + "\n");
-    if (!from_batch && !bhook::ui_more(p, kListingPage)) break;
+    if (!from_batch && !p.ui.ui_more(kListingPage)) break;
   }
 }
 
@@ -264,7 +263,7 @@ namespace {
 int batkey_key(Program& p, int timeout_s) {
   SecondsTimer timer(p.m);
   for (;;) {
-    const int key = bhook::kbd_poll(p);
+    const int key = p.kbd.kbd_poll();
     if (key == kEsc && p.batch.esc_answer_stops()) return -1;
     if (key >= 0) return key;
     if (p.batch.batch_abort) return -1;
@@ -294,7 +293,7 @@ void batkey_number(Program& p, int timeout_s) {
       text += static_cast<char>(key);
       p.con.con_fast_putc(static_cast<uint8_t>(key));
     } else {
-      bhook::ui_bell(p);
+      p.ui.ui_bell();
     }
   }
   p.settings.ERRORLEVEL = batch_number(text);
@@ -318,7 +317,7 @@ void cmd_batkey(Program& p, std::string& args, int) {
     if (key < 0) return;
     if (kind == '0') {
       if (!batch_is_digit(static_cast<char>(key))) {
-        bhook::ui_bell(p);
+        p.ui.ui_bell();
         continue;
       }
       p.con.con_fast_putc(static_cast<uint8_t>(key));
@@ -326,7 +325,7 @@ void cmd_batkey(Program& p, std::string& args, int) {
     } else if (kind == '1' || kind == 'y') {
       const char k = upper_ascii(key);
       if (k != 'Y' && k != 'N') {
-        bhook::ui_bell(p);
+        p.ui.ui_bell();
         continue;
       }
       p.con.con_puts(k == 'Y' ? "Yes" : "No");
@@ -352,7 +351,7 @@ void cmd_readbox(Program& p, std::string& args, int from_batch) {
   const int x = number_or(kBoxX);
   const int y = number_or(kBoxY);
   const int width = number_or(kBoxWidth);
-  const std::optional<std::string> text = bhook::ui_prompt(p, x, y, title, width);
+  const std::optional<std::string> text = p.prompts.ui_prompt(x, y, title, std::nullopt, width);
   if (text) {
     assign(p, name, *text, from_batch);
   } else {

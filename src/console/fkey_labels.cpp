@@ -47,9 +47,7 @@ int label_column(int i) { return i < 5 ? i * 7 + 4 : i * 7 + 7; }
 
 }  // namespace
 
-FkeyLabels::FkeyLabels(Program& p) : p_(p) {
-  p.con.hooks.redraw_fkey_line = [this] { fkey_draw_labels(); };
-}
+FkeyLabels::FkeyLabels(Program& p) : p_(p) {}
 
 std::array<uint8_t, FkeyLabels::kLabelBytes> FkeyLabels::label_of(int key) const {
   std::array<uint8_t, kLabelBytes> out{};

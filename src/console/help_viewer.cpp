@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "commands/command_hooks.h"
 #include "core/program.h"
 #include "platform/encoding.h"
 
@@ -28,10 +27,7 @@ bool read_piece(std::FILE* f, std::string& out) {
 
 }  // namespace
 
-HelpViewer::HelpViewer(Program& p) : p_(p) {
-  links.home_dir = [&p] { return hook_program_dir(p); };
-  links.last_command_key = [&p] { return p.menu.last_command_key(); };
-}
+HelpViewer::HelpViewer(Program& p) : p_(p) {}
 
 void HelpViewer::help_show(char topic) {
   Console& con = p_.con;

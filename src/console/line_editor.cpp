@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "commands/command_hooks.h"
 #include "core/program.h"
 
 namespace tw {
@@ -42,13 +41,7 @@ int lower(int k) { return (k >= 'A' && k <= 'Z') ? k + ('a' - 'A') : k; }
 
 }  // namespace
 
-LineEditor::LineEditor(Program& p) : p_(p) {
-  links.home_dir = [&p] { return hook_program_dir(p); };
-  links.batch_status_row = [&p] { return hook_batch_running(p) && p.settings.verbose; };
-  links.rx_waiting = [&p] { return p.serial.rs_available() != 0; };
-  links.rx_take = [&p] { p.pump.rx_line_byte(static_cast<uint8_t>(p.serial.rs_get())); };
-  links.poll_key = [&p] { return p.kbd.kbd_poll(); };
-}
+LineEditor::LineEditor(Program& p) : p_(p) {}
 
 std::string LineEditor::line_mode_ruler(int skanji, int rkanji) {
   auto letter = [](int code) {

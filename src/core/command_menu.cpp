@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "batch/batch_prompt.h"
-#include "commands/command_hooks.h"
 #include "commands/settings.h"
 #include "core/program.h"
 #include "platform/charset.h"
@@ -53,16 +52,16 @@ void CommandMenu::command_menu(int show) {
   if (show) {
     menu_window(1);
     if (first_menu_) {
-      hook_show_banner(p_);
-      hook_show_system_info(p_, false);
+      p_.sysinfo.show_banner();
+      p_.sysinfo.show_system_info();
       first_menu_ = false;
     }
     if (p_.settings.novice) menu_help();
   }
   for (;;) {
-    hook_scroll_keep(p_);
-    hook_batch_abort(p_) = false;
-    if (!hook_bg_redial_active(p_)) hook_live_charge_display(p_);
+    p_.scroll.scroll_keep();
+    p_.batch.batch_abort = false;
+    if (!p_.bg_redial.active()) p_.access.update_live_display();
     int key;
     if (shown_) {
       con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
@@ -90,30 +89,30 @@ void CommandMenu::run_command(int key) {
   last_key_ = key;
   Console& con = p_.con;
   switch (key) {
-    case 'A': hook_auto_login(p_, [this] { close_window(); }); return;
+    case 'A': auto_login(); return;
     case 'B': batch_command(); return;
     case 'C': call_command(); return;
-    case 'D': hook_shell_out(p_, 0, shown_ || p_.settings.crtswap); return;
-    case 'E': hook_shell_out(p_, 1, true); return;
-    case 'H': hook_help_show(p_, shown_ ? 'M' : 'H'); return;
+    case 'D': p_.shell.shell_out(shown_ || p_.settings.crtswap, false); return;
+    case 'E': p_.shell.shell_out(true, true); return;
+    case 'H': p_.help.help_show(shown_ ? 'M' : 'H'); return;
     case 'I':
-      hook_show_banner(p_);
-      hook_show_system_info(p_, true);
+      p_.sysinfo.show_banner();
+      p_.sysinfo.show_system_info();
       return;
     case 'L':
-    case kLogHotKey: hook_log_toggle(p_); return;
-    case 'M': hook_list_macros(p_); return;
+    case kLogHotKey: p_.log.toggle(); return;
+    case 'M': p_.macros.list_macros(); return;
     case 'O': on_hook(); return;
     case 'Q': quit(); return;
     case kCtrlQ: quit_at_once(); return;
     case 'T': text_upload(); return;
     case '+':
       close_window();
-      hook_rs_break(p_, kBreakMs);
+      p_.serial.rs_break(kBreakMs);
       return;
     case '0':
       close_window();
-      hook_terminal_reset(p_);
+      p_.term.terminal_reset();
       return;
     case '1': line_command(); return;
     case '?': menu_help(); return;
@@ -124,9 +123,20 @@ void CommandMenu::run_command(int key) {
     default: break;
   }
   if (key >= kFirstUserFkeyCode && key <= kLastUserFkeyCode) {
-    hook_run_macro(p_, key);
+    p_.macros.run_macro(key);
   } else if (shown_ && p_.settings.novice) {
     con.con_puts(kMenuLine);
+  }
+}
+
+void CommandMenu::auto_login() {
+  close_window();
+  const int entry = p_.book_menu.menu();
+  if (entry < 0) return;
+  if (p_.settings.sw3 && p_.serial.rs_carrier()) {
+    p_.dialer.dial_one_entry(entry);  // the line is up: log in without dialing
+  } else {
+    p_.dialer.dial(entry);
   }
 }
 
@@ -168,11 +178,11 @@ void CommandMenu::menu_window(int open) {
 void CommandMenu::status_bar() {
   Console& con = p_.con;
   const Settings& s = p_.settings;
-  const std::string access = hook_carrier(p_) && !hook_bg_redial_active(p_) ? hook_access_text(p_) : "";
+  const std::string access = (p_.serial.rs_carrier() != 0) && !p_.bg_redial.active() ? p_.access.access_text() : "";
   con.con_goto(1, kWindowRows);
   con.con_set_attr(static_cast<uint8_t>(s.lowvideo));
   con.con_set_reverse(4);
-  con.con_cprintf(" \r    %-70.70s%c[%c%c] ", access.c_str(), hook_unrecognised_escapes(p_) ? '*' : ' ',
+  con.con_cprintf(" \r    %-70.70s%c[%c%c] ", access.c_str(), p_.vt.unrecognised().size() > 0 ? '*' : ' ',
                   code_letter(s.skanji), code_letter(s.rkanji));
   con.con_set_reverse(0);
 }
@@ -191,83 +201,84 @@ void CommandMenu::batch_command() {
 void CommandMenu::call_command() {
   for (;;) {
     const std::optional<std::string> name =
-        hook_ui_prompt(p_, kCallPromptX, kCallPromptY, "Call", "CR:list", kCallWidth);
+        p_.prompts.ui_prompt(kCallPromptX, kCallPromptY, "Call", "CR:list", kCallWidth);
     if (!name) return;
     if (name->empty()) {
       if (!shown_) menu_window(1);
       batch_list();
       continue;
     }
-    hook_call_batch(p_, *name, [this] { close_window(); });
+    close_window();
+    p_.batch.call_batch(*name, true);
     return;
   }
 }
 
 void CommandMenu::on_hook() {
-  if (!hook_carrier(p_)) p_.con.con_puts(sjis("\n既にキャリア断です"));
-  if (!hook_ui_yes_no(p_, sjis("\n回線を切断してもいいですか ? "))) return;
+  if (!(p_.serial.rs_carrier() != 0)) p_.con.con_puts(sjis("\n既にキャリア断です"));
+  if (!p_.ui.ui_yes_no(sjis("\n回線を切断してもいいですか ? "))) return;
   close_window();
-  hook_rs_dtr_off(p_);
+  p_.serial.rs_dtr_off();
   p_.m.delay_ms(kHangUpPauseMs);
-  hook_rs_dtr_on(p_);
+  p_.serial.rs_dtr_on();
 }
 
 void CommandMenu::quit() {
   if (!p_.settings.disconnect) {
-    hook_quit_flag(p_) = 1;
+    p_.state.quit_flag = 1;
     close_window();
     return;
   }
-  const bool carrier = hook_carrier(p_);
-  if (carrier && !hook_ui_yes_no(p_, sjis("終了してもいいですか ? "))) return;
+  const bool carrier = (p_.serial.rs_carrier() != 0);
+  if (carrier && !p_.ui.ui_yes_no(sjis("終了してもいいですか ? "))) return;
   p_.m.keyboard.flush();
-  hook_quit_flag(p_) = 1;
+  p_.state.quit_flag = 1;
   close_window();
   if (carrier) {
-    hook_rs_dtr_off(p_);
+    p_.serial.rs_dtr_off();
     p_.m.delay_ms(kHangUpPauseMs);
-    hook_rs_available(p_);
+    p_.serial.rs_available();
   }
-  hook_rs_dtr_off(p_);
-  hook_log_close(p_);
+  p_.serial.rs_dtr_off();
+  p_.log.close();
 }
 
 void CommandMenu::quit_at_once() {
   close_window();
-  hook_quit_flag(p_) = 1;
-  if (hook_carrier(p_)) {
-    hook_rs_rts(p_, 0);
+  p_.state.quit_flag = 1;
+  if ((p_.serial.rs_carrier() != 0)) {
+    p_.serial.rs_rts(0);
   } else {
-    hook_rs_dtr_off(p_);
+    p_.serial.rs_dtr_off();
   }
-  hook_log_close(p_);
+  p_.log.close();
 }
 
 void CommandMenu::text_upload() {
   const std::string hint = std::string(kanji_code_name(p_.settings.skanji)) + ": File [Wrap]";
   const std::optional<std::string> file =
-      hook_ui_prompt(p_, kSendPromptX, kSendPromptY, "Send", hint, kSendWidth);
+      p_.prompts.ui_prompt(kSendPromptX, kSendPromptY, "Send", hint, kSendWidth);
   if (!file || file->empty()) return;
   if (!shown_ && !p_.settings.sw1) {
     p_.m.work.fkey_line = 1;
   } else {
     close_window();
   }
-  hook_upload(p_, *file);
+  p_.upload.sendtext(*file);
 }
 
 void CommandMenu::send_typed_ahead() {
   std::string text;
   while (p_.con.con_peek_stuffed() != 0) text += static_cast<char>(p_.con.con_read_command_key());
   p_.con.con_clear_stuffed();
-  if (!shown_) hook_send_string(p_, text);
+  if (!shown_) p_.sender.send_string(text);
 }
 
 void CommandMenu::line_command() {
   close_window();
   if (p_.m.bios.shift & shiftbit::kShift) {
-    const std::optional<std::string> text = hook_ui_prompt_line(p_, "");
-    if (text) hook_send_string(p_, *text);
+    const std::optional<std::string> text = p_.prompts.ui_prompt_line("");
+    if (text) p_.sender.send_string(*text);
   } else {
     line_mode();
   }
@@ -294,7 +305,7 @@ void CommandMenu::line_mode() {
   Console& con = p_.con;
   const int lines = p_.settings.lines;
   const int top = con.con_window_top();
-  const int batch_row = hook_batch_running(p_) ? 1 : 0;
+  const int batch_row = p_.batch.batch_running ? 1 : 0;
   if (con.con_where_y() >= lines - 2 - top) {
     const int x = con.con_where_x();
     con.con_puts("\n\n");
@@ -310,13 +321,13 @@ void CommandMenu::line_mode() {
     con.con_set_window(lines - 1, lines - 1);
     con.con_goto(1, 1);
     con.con_clear_eol();
-    const std::optional<std::string> text = hook_line_edit(p_, kLineModeWidth);
+    const std::optional<std::string> text = p_.editor.line_edit(kLineModeWidth);
     if (!text) break;
     con.con_set_window(1 + batch_row, lines - 3);
     con.con_attr_stack(1);
     con.con_cursor_stack(1);
-    hook_send_string(p_, *text);
-    hook_send_key(p_, '\r');
+    p_.sender.send_string(*text);
+    p_.sender.send_key('\r');
     con.con_cursor_stack(0);
     con.con_attr_stack(0);
   }
@@ -331,7 +342,7 @@ void CommandMenu::line_mode() {
 
 void CommandMenu::batch_list() {
   Console& con = p_.con;
-  const std::string path = hook_default_batch_path(p_);
+  const std::string path = p_.batch.batch_path("");
   FilePtr file = p_.m.files.open(path, "r");
   if (!file) {
     con.con_puts(sjis("バッチファイル[") + path + sjis("]が見つかりません") + "\n");
@@ -346,17 +357,17 @@ void CommandMenu::batch_list() {
     if (text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n') text.erase(text.size() - 2, 1);
     if (text.size() < 2 || text[0] != '#') continue;
     const auto second = static_cast<uint8_t>(text[1]);
-    if (std::isalnum(second) || charset::is_lead(second)) hook_pick_list(p_, 0, text.substr(1));
+    if (std::isalnum(second) || charset::is_lead(second)) p_.picks.pick_list(0, text.substr(1));
   }
   file.reset();
   con.con_set_cursor_form(0);
   con.con_set_attr(static_cast<uint8_t>(p_.settings.scrlvideo));
-  const std::string chosen = hook_pick_list(p_, kBatchListRows, "");
+  const std::string chosen = p_.picks.pick_list(kBatchListRows, "");
   con.con_stuff_keys(chosen.substr(0, chosen.find_first_of(" \t\n#,.;:(")));
   con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
   con.con_goto(1, kWindowRows - 1);
   con.con_puts("\n");
-  hook_pick_list(p_, -1, "");
+  p_.picks.pick_list(-1, "");
 }
 
 }  // namespace tw

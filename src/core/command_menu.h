@@ -43,6 +43,7 @@ class CommandMenu {
  private:
   int read_key();
   void run_command(int key);
+  void auto_login();
   void close_window();
   void status_bar();
   void menu_line();

@@ -5,6 +5,77 @@
 
 namespace tw {
 
+// Every member exists here, so each callback can be joined to its peer.
+Program::Program(Machine& machine) : m(machine) {
+  // What the receive pump's output reaches.
+  pump.hooks.scroll_put = [this](uint8_t b) { scroll.scroll_put(b); };
+  pump.hooks.log_open = [this] { return log.is_open(); };
+  pump.hooks.log_put = [this](uint8_t b) { log.put_byte(b); };
+  pump.hooks.log_count_line = [this] { return log.count_line(); };
+  pump.hooks.log_reopen = [this] { log.reopen(); };
+  pump.hooks.live_display_update = [this] { access.update_live_display(); };
+  pump.hooks.autostart_feed = [this](uint8_t b) { autostart.feed(b); };
+
+  // The serial driver's reports and questions.
+  serial.hooks.rx_line_byte = [this](uint8_t b) { pump.pump_byte(b); };  // no line-end completion
+  serial.hooks.carrier_rose = [this] { access.carrier_rose(); };
+  serial.hooks.carrier_fell = [this] { access.carrier_fell(); };
+  serial.hooks.kbd_poll = [this] { return kbd.kbd_poll(); };
+  serial.hooks.batch_abort = [this] { return batch.batch_abort; };
+  serial.hooks.set_batch_abort = [this] { batch.batch_abort = true; };
+  serial.hooks.line_message = [this](const std::string& text) { ui.ui_message(text); };
+
+  // The console's: the label line, the emulator's margins (clamped when the
+  // screen height changes), the message box.
+  con.hooks.redraw_fkey_line = [this] { fkeys.fkey_draw_labels(); };
+  con.hooks.scroll_margins = [this] { return std::pair{vt.top_margin, vt.bottom_margin}; };
+  con.hooks.set_scroll_margins = [this](int top, int bottom) {
+    vt.top_margin = top;
+    vt.bottom_margin = bottom;
+  };
+  con.hooks.message_box = [this](std::string_view text) { ui.ui_message(text); };
+
+  // The kanji encoder's way to the line.
+  kanji.hooks.rs_put = [this](uint8_t b) { serial.rs_put(b); };
+  kanji.hooks.send_string_paced = [this](std::string_view s) { sender.send_string_paced(s); };
+
+  editor.links.home_dir = [this] { return state.program_dir; };
+  editor.links.batch_status_row = [this] { return batch.batch_running && settings.verbose; };
+  editor.links.rx_waiting = [this] { return serial.rs_available() != 0; };
+  editor.links.rx_take = [this] { pump.rx_line_byte(static_cast<uint8_t>(serial.rs_get())); };
+  editor.links.poll_key = [this] { return kbd.kbd_poll(); };
+  help.links.home_dir = [this] { return state.program_dir; };
+  help.links.last_command_key = [this] { return menu.last_command_key(); };
+
+  StartupSteps& s = startup.steps;
+  s.dial_set_time_limit = [this](int minutes) { dialer.set_dial_time_limit(minutes); };
+  s.terminal_reset = [this] { term.terminal_reset(); };
+  s.fkey_keep_user = [this](int restore) { fkeys.fkey_keep_user(restore); };
+  s.fkey_install_own = [this] { fkeys.fkey_install_own(); };
+  s.fkey_ctrl_mode = [this](int on) { fkeys.fkey_ctrl_mode(on); };
+  s.install_default_key_macros = [this] { macros.install_default_key_macros(); };
+  s.clear_received_counts = [this] { pump.counters.clear(); };
+  s.translation_identity = [this] { trans_cmds.translation_identity(); };
+  s.kanji_reset = [this] { kanji.kanji_reset(); };
+  s.rs_setup = [this] { serial.rs_setup(); };
+  s.rs_close = [this] { serial.rs_close(); };
+  s.phone_book_read_at_startup = [this] { book.read_at_startup(); };
+  s.lookup_bbs_ids = [this](const std::vector<std::string>& ids, PhoneBook::LookupMode mode) {
+    return book.lookup_bbs_ids(ids, mode);
+  };
+  s.dial = [this](int entry) { return dialer.dial(entry); };
+  s.quit_when_done = [this] { return dialer.quit_when_done(); };
+  s.phone_book_menu = [this] { return book_menu.menu(); };
+  s.scroll_open = [this](ScrollStore::Kind kind, int32_t kilobytes) { scroll.scroll_open(kind, kilobytes); };
+  s.scroll_keep = [this] { scroll.scroll_keep(); };
+  s.resume_load = [this] { resume.resume_load(); };
+  s.resume_save = [this] { resume.resume_save(); };
+  s.fkey_draw_labels = [this] { fkeys.fkey_draw_labels(); };
+  s.fkey_label_set = [this](int set) { fkeys.set_label_set(set); };
+  s.terminal_loop = [this] { return term.terminal_loop(); };
+  s.command_menu = [this](int shown) { menu.command_menu(shown); };
+}
+
 int Program::main(int argc, char** argv) {
   // The command line comes in the locale's encoding; the program's text is Shift-JIS.
   std::vector<std::string> args;
@@ -27,17 +98,17 @@ int Program::main(std::vector<std::string> args) {
 
   startup.break_check(0);
   startup.startup_init();
-  startup_hooks.phone_book_read_at_startup();
+  startup.steps.phone_book_read_at_startup();
   startup.scroll_start();
-  startup_hooks.resume_load();
+  startup.steps.resume_load();
   con.con_normal_attr();
-  startup_hooks.fkey_label_set(1);
-  startup_hooks.fkey_draw_labels();
+  startup.steps.fkey_label_set(1);
+  startup.steps.fkey_draw_labels();
   startup.startup_dial();
 
-  while (state.quit_flag == 0) startup_hooks.command_menu(startup_hooks.terminal_loop());
+  while (state.quit_flag == 0) startup.steps.command_menu(startup.steps.terminal_loop());
 
-  startup_hooks.resume_save();
+  startup.steps.resume_save();
   startup.shutdown();
   startup.user_screen_give_back();
   m.present_now();

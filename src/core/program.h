@@ -1,12 +1,16 @@
 // The program: owns every subsystem and the reference to the machine it
-// runs on. Subsystems reach each other through it.
+// runs on. Subsystems reach each other through it. No member's constructor
+// reaches another member: every callback between them is connected in the
+// constructor's body, so the order of the members does not matter.
 #pragma once
 #include "batch/batch_runner.h"
-#include "commands/command_hooks.h"
 #include "commands/dispatcher.h"
+#include "commands/key_macros.h"
 #include "commands/line_waits.h"
 #include "commands/set_commands.h"
 #include "commands/settings.h"
+#include "commands/translation_commands.h"
+#include "commands/upload.h"
 #include "console/console.h"
 #include "console/fepctl.h"
 #include "console/file_select.h"
@@ -18,12 +22,25 @@
 #include "console/prompts.h"
 #include "core/command_menu.h"
 #include "core/program_state.h"
+#include "core/resume_record.h"
+#include "core/shell_out.h"
 #include "core/startup.h"
-#include "core/startup_hooks.h"
+#include "core/system_info.h"
+#include "dial/background_redial.h"
+#include "dial/dialer.h"
+#include "dial/external_dialer.h"
+#include "dial/phone_book.h"
+#include "dial/phone_book_menu.h"
 #include "display/kanji.h"
 #include "display/translation_tables.h"
 #include "display/vt100.h"
+#include "log/access_record.h"
+#include "log/auto_start.h"
+#include "log/session_log.h"
+#include "log/transfer_log.h"
 #include "platform/machine.h"
+#include "scrollback/scroll_store.h"
+#include "scrollback/scroll_viewer.h"
 #include "serial/serial.h"
 #include "session/keyboard_poll.h"
 #include "session/receive_pump.h"
@@ -34,7 +51,7 @@ namespace tw {
 
 class Program {
  public:
-  explicit Program(Machine& machine) : m(machine) {}
+  explicit Program(Machine& machine);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -55,21 +72,36 @@ class Program {
   FileSelect selector{*this};
   PickList picks{*this};
   HelpViewer help{*this};
-  PendingState pending;
   SetCommands set_commands{*this};
   CommandMenu menu{*this};
   Dispatcher dispatcher{*this};
   TranslationTables trans;
+  Sender sender{*this};
   Kanji kanji{*this};
   Vt100 vt{*this};
   KeyboardPoll kbd{*this};
-  Sender sender{*this};  // after kanji: it joins the encoder to the line
   Terminal term{*this};
   BatchRunner batch{*this};
   LineWaits waits{*this};
   ProgramState state;
-  StartupHooks startup_hooks{*this};
   Startup startup{*this};
+  SystemInfo sysinfo{*this};
+  ShellOut shell{*this};
+  ResumeRecord resume{*this};
+  ScrollStore scroll{*this};
+  ScrollViewer viewer{*this};
+  SessionLog log{*this};
+  AccessRecord access{*this};
+  TransferLog xfer_log{*this};
+  AutoStart autostart{*this};
+  PhoneBook book{*this};
+  Dialer dialer{*this};
+  PhoneBookMenu book_menu{*this};
+  BackgroundRedial bg_redial{*this};
+  ExternalDialer ext_dialer{*this};
+  Upload upload{*this};
+  KeyMacros macros{*this};
+  TranslationCommands trans_cmds{*this};
 };
 
 }  // namespace tw

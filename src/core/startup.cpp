@@ -62,7 +62,7 @@ void Startup::break_check(int give_back) {
 
 void Startup::startup_init() {
   ProgramState& st = p_.state;
-  StartupHooks& h = p_.startup_hooks;
+  StartupSteps& h = steps;
   Console& con = p_.con;
   Machine& m = p_.m;
   if (st.autopilot_minutes >= 0) h.dial_set_time_limit(st.autopilot_minutes);
@@ -104,10 +104,10 @@ void Startup::attach_line() {
 }
 
 void Startup::locate_fkey_tables() {
-  StartupHooks& h = p_.startup_hooks;
-  h.fkey_define(kPlainFirstKey, "\xFE" "Phone\xFF" "A");
-  h.fkey_define(kShiftFirstKey, "\xFE" "Hook \xFF" "O");
-  h.fkey_define(kCtrlFirstKey, "\xFE" "Quit \xFF" "Q");
+  FkeyLabels& fk = p_.fkeys;
+  fk.fkey_define(kPlainFirstKey, "\xFE" "Phone\xFF" "A");
+  fk.fkey_define(kShiftFirstKey, "\xFE" "Hook \xFF" "O");
+  fk.fkey_define(kCtrlFirstKey, "\xFE" "Quit \xFF" "Q");
   const auto a = static_cast<uint8_t>(p_.m.vram.atr[kLabelCellWord]);
   const uint16_t colour = a & 0xE0;
   p_.fkeys.set_fcolor_word(static_cast<uint16_t>(a | colour << 3 | colour << 7));
@@ -123,8 +123,7 @@ void Startup::scroll_start() {
   if (st.scroll_size < 0) st.scroll_size = ProgramState::kDefaultScrollKb;
   p_.m.pmem.set_directory(st.program_dir);  // persistent memory lives in the home directory
   if (st.scroll_kind == 0 || st.scroll_kind == 1) gvram_bank_select(st.scroll_kind);
-  p_.startup_hooks.scroll_open(st.scroll_kind <= 1 ? ScrollStoreKind::Persistent : ScrollStoreKind::Plain,
-                               st.scroll_size);
+  steps.scroll_open(st.scroll_kind <= 1 ? ScrollStore::Kind::Persistent : ScrollStore::Kind::Plain, st.scroll_size);
 }
 
 void Startup::gvram_bank_select(int bank) {
@@ -167,11 +166,11 @@ void Startup::sleep_until(std::string_view hhmm) {
       shown = line.data();
       print_plain(shown);
     }
-    if (p_.startup_hooks.kbd_poll() >= 0) {
+    if (p_.kbd.kbd_poll() >= 0) {
       con.con_clear_window();
       print_plain(blanked(shown) + "Good bye..\n");
       con.con_set_cursor_form(1);
-      p_.startup_hooks.rs_close();  // an -s before -t may have hooked the vectors
+      steps.rs_close();  // an -s before -t may have hooked the vectors
       end_program(0);
       return;
     }
@@ -186,13 +185,13 @@ void Startup::sleep_until(std::string_view hhmm) {
 
 void Startup::startup_dial() {
   ProgramState& st = p_.state;
-  StartupHooks& h = p_.startup_hooks;
+  StartupSteps& h = steps;
   if (st.startup_entry >= 0) {
     h.dial(st.startup_entry);
     return;
   }
   if (st.bbs_ids.empty()) return;
-  switch (h.lookup_bbs_ids(st.bbs_ids, LookupMode::AddAndReport)) {
+  switch (h.lookup_bbs_ids(st.bbs_ids, PhoneBook::LookupMode::AddAndReport)) {
     case 0:
       h.dial(-1);
       st.quit_flag = h.quit_when_done();
@@ -207,7 +206,7 @@ void Startup::startup_dial() {
 
 void Startup::shutdown() {
   ProgramState& st = p_.state;
-  StartupHooks& h = p_.startup_hooks;
+  StartupSteps& h = steps;
   Console& con = p_.con;
   h.fkey_label_set(0);
   p_.m.work.fkey_line = st.dos_label_flag;

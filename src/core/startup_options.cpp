@@ -131,7 +131,7 @@ void Startup::apply_option(std::string_view arg, int nplain, const std::vector<s
         phone_book_name_option(rest);
         return;
       case 's':
-        p_.startup_hooks.apply_speed_string(rest);
+        p_.book.apply_speed_string(rest);
         return;
       case 'a':
         p_.settings.nostop = 1;
@@ -140,7 +140,7 @@ void Startup::apply_option(std::string_view arg, int nplain, const std::vector<s
       case 't': {
         p_.con.con_clear_window();
         const std::vector<std::string> ids(args.begin(), args.begin() + nplain);
-        if (p_.startup_hooks.lookup_bbs_ids(ids, LookupMode::CheckAndReport) != 0) {
+        if (steps.lookup_bbs_ids(ids, PhoneBook::LookupMode::CheckAndReport) != 0) {
           end_program(1);
           return;
         }
@@ -164,7 +164,7 @@ void Startup::apply_option(std::string_view arg, int nplain, const std::vector<s
         return;
       default:
         print_plain(replace_percent_s(sjis(kInvalidOption), text));
-        p_.startup_hooks.rs_close();
+        steps.rs_close();
         end_program(0);
         return;
     }
@@ -200,7 +200,8 @@ void Startup::set_home_dir(std::string_view path) {
   if (names_file && name.size() > ProgramState::kPhoneBookNameMax) return refuse(kNameTooLong, path);
   p_.state.program_dir = dir;
   if (names_file) p_.state.phone_book_name = name;
-  p_.startup_hooks.set_qxdir_variable(dir);
+  // Stored as it is: a directory name may hold the "," and "+" that join_pieces would take out.
+  p_.batch.vars.assign_variable("QxDir", dir);
 }
 
 void Startup::scroll_option(std::string_view choice) {

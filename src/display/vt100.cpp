@@ -10,12 +10,6 @@ namespace tw {
 Vt100::Vt100(Program& p) : p_(p) {
   bottom_margin = lines() - 1;
   seq_.reserve(kSequenceMax);
-  // The console clamps the margins when the screen height changes.
-  p_.con.hooks.scroll_margins = [this] { return std::pair{top_margin, bottom_margin}; };
-  p_.con.hooks.set_scroll_margins = [this](int top, int bottom) {
-    top_margin = top;
-    bottom_margin = bottom;
-  };
 }
 
 int Vt100::lines() const { return p_.settings.lines; }

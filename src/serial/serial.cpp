@@ -8,15 +8,7 @@
 
 namespace tw {
 
-Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.settings, ring_) {
-  hooks.rx_line_byte = [this](uint8_t b) { p_.pump.pump_byte(b); };  // no line-end completion
-  hooks.carrier_rose = [] {};
-  hooks.carrier_fell = [] {};
-  hooks.kbd_poll = [this] { return p_.kbd.kbd_poll(); };
-  hooks.batch_abort = [this] { return p_.batch.batch_abort; };
-  hooks.set_batch_abort = [this] { p_.batch.batch_abort = true; };
-  hooks.line_message = [this](const std::string& text) { p_.ui.ui_message(text); };
-}
+Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.settings, ring_) {}
 
 std::string Serial::attach_line(std::string_view text, const std::string& program_dir) {
   std::string error;

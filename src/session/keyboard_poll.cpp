@@ -14,28 +14,24 @@ constexpr uint8_t kSpaceMask = 0x10;
 constexpr int kKeypadGroup = 8;
 }  // namespace
 
-KeyboardPoll::KeyboardPoll(Program& p) : p_(p) {
-  hooks.log_toggle = [&p] { hook_log_toggle(p); };  // the menu's L does the same
-}
-
 bool KeyboardPoll::is_hot(int key) const {
   if (key == kLogKey || key == kRollUp || key == kRollDown) return true;
-  return hooks.viewer_is_open && hooks.viewer_is_open();
+  return p_.viewer.is_open();
 }
 
 int KeyboardPoll::kbd_poll() {
   const int key = p_.m.dos_key_nowait();
   if (key < 0) return kNone;
   if (key == kLogKey) {
-    if (hooks.log_toggle) hooks.log_toggle();
+    p_.log.toggle();  // the menu's L does the same
     return kNone;
   }
-  if (hooks.viewer_is_open && hooks.viewer_is_open()) {
-    if (hooks.viewer_key) hooks.viewer_key(key);
+  if (p_.viewer.is_open()) {
+    p_.viewer.viewer_key(key);
     return kNone;
   }
   if (key == kRollDown || key == kRollUp) {
-    if (hooks.viewer_open_key) hooks.viewer_open_key(key);
+    p_.viewer.viewer_open_key(key);
     return kNone;
   }
   const uint8_t shift = p_.m.bios.shift;

@@ -3,19 +3,10 @@
 // wherever the program is; and the physical keypad test.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 namespace tw {
 
 class Program;
-
-// Calls into modules that are not in the tree yet. An empty hook is skipped.
-struct KeyboardPollHooks {
-  std::function<void()> log_toggle;      // the session log on or off
-  std::function<bool()> viewer_is_open;  // the scroll-back viewer
-  std::function<int(int key)> viewer_key;  // 1 = the viewer stays open
-  std::function<int(int key)> viewer_open_key;  // 1 = the viewer is now open
-};
 
 class KeyboardPoll {
  public:
@@ -25,11 +16,9 @@ class KeyboardPoll {
   static constexpr uint8_t kRollDown = 0x7F;     // opens the viewer
   static constexpr int kKeypadKeys = 17;          // scan codes 40h-50h
 
-  explicit KeyboardPoll(Program& p);
+  explicit KeyboardPoll(Program& p) : p_(p) {}
   KeyboardPoll(const KeyboardPoll&) = delete;
   KeyboardPoll& operator=(const KeyboardPoll&) = delete;
-
-  KeyboardPollHooks hooks;
 
   // The next key (0-255) or kNone; hot keys are acted on and give kNone.
   int kbd_poll();

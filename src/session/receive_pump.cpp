@@ -16,9 +16,7 @@ constexpr bool is_control(uint8_t x) { return x < 0x20 || x == kDel; }
 }  // namespace
 
 // The printer copy goes where QXPRN names, or nowhere.
-Pump::Pump(Program& p) : printer(std::getenv("QXPRN")), p_(p) {
-  hooks.live_display_update = [&p] { hook_live_charge_display(p); };
-}
+Pump::Pump(Program& p) : printer(std::getenv("QXPRN")), p_(p) {}
 
 uint16_t Pump::rx_line_byte(uint8_t x) {
   const uint16_t ends = p_.settings.rxterm;

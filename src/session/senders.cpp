@@ -8,10 +8,7 @@ namespace {
 constexpr uint8_t kLf = 0x0A, kCr = 0x0D, kEsc = 0x1B;
 }
 
-Sender::Sender(Program& p) : p_(p) {
-  p.kanji.hooks.rs_put = [&p](uint8_t b) { p.serial.rs_put(b); };
-  p.kanji.hooks.send_string_paced = [this](std::string_view s) { send_string_paced(s); };
-}
+Sender::Sender(Program& p) : p_(p) {}
 
 void Sender::delay_ms(int ms) { p_.m.delay_ms(ms); }
 
@@ -28,7 +25,7 @@ void Sender::send_key(uint8_t k) {
 }
 
 void Sender::send_string(std::string_view s) {
-  bool& abort = hook_batch_abort(p_);
+  bool& abort = p_.batch.batch_abort;
   for (const char ch : s) {
     const uint8_t b = static_cast<uint8_t>(ch);
     if (p_.kbd.kbd_poll_while_sending() == kEsc) abort = true;

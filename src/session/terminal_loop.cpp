@@ -43,13 +43,6 @@ constexpr std::string_view kPf2 = "\x1BOQ";
 
 }  // namespace
 
-Terminal::Terminal(Program& p) : p_(p) {
-  // The menu's stand-ins for key macros and background redialing, until
-  // those modules join.
-  hooks.run_macro = [&p](int key) { return hook_run_macro(p, key); };
-  hooks.background_active = [&p] { return hook_bg_redial_active(p); };
-}
-
 int Terminal::turn_limit() const { return std::max(1, p_.settings.speed / kBitsPerTurnByte); }
 
 int Terminal::terminal_loop() {
@@ -58,7 +51,7 @@ int Terminal::terminal_loop() {
     p_.m.work.fkey_line = p_.settings.sw1 ? 0 : 1;
     p_.fkeys.fkey_label_follow();
     bool busy = false;
-    if (hooks.background_active && hooks.background_active()) {
+    if (p_.bg_redial.active()) {
       if (p_.settings.bgauto && p_.serial.rs_carrier()) {
         p_.con.con_stuff_keys("A");  // the menu's A command takes the connected line
         return kTypedAhead;
@@ -100,10 +93,10 @@ int Terminal::on_key(int key) {
   const bool shift = state & shiftbit::kShift;
   Serial& serial = p_.serial;
   if (shift) {
-    if ((state & shiftbit::kCtrl) && hooks.run_macro && hooks.run_macro(key)) return kTypedAhead;
+    if ((state & shiftbit::kCtrl) && p_.macros.run_macro(key)) return kTypedAhead;
     if (!p_.con.kbd_fkey_held()) {
       if (key >= '0' && key <= '9') {
-        if (hooks.scroll_set_mark) hooks.scroll_set_mark(key - '0');
+        p_.scroll.scroll_set_mark(key - '0');
         return kTurnGoesOn;
       }
       if (key == kCr) {

@@ -4,21 +4,10 @@
 // side of the terminal.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 namespace tw {
 
 class Program;
-
-// Calls into modules that are not in the tree yet. An empty hook is skipped.
-struct TerminalHooks {
-  // Scroll-back store: mark 0-9.
-  std::function<void(int n)> scroll_set_mark;
-  // Key macros: 1 when a macro was defined for the key (its text is then typed ahead).
-  std::function<int(int key)> run_macro;
-  // Background redialing: whether it owns the line.
-  std::function<bool()> background_active;
-};
 
 class Terminal {
  public:
@@ -27,11 +16,9 @@ class Terminal {
   static constexpr int kOpenMenu = 1;
   static constexpr int kTypedAhead = 0;
 
-  explicit Terminal(Program& p);
+  explicit Terminal(Program& p) : p_(p) {}
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
-
-  TerminalHooks hooks;
 
   // Runs until the menu is wanted: kOpenMenu, or kTypedAhead when the menu
   // is to take one command from the typed-ahead keys.

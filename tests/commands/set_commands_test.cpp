@@ -120,7 +120,7 @@ TEST(SetCommand, ReliableLinkFollowsTheSmallLetterWordsOfTheSpeedValue) {
     SetRig r;
     r.set(c.line);
     EXPECT_EQ(r.p.settings.speed, c.speed) << c.line;
-    EXPECT_EQ(hook_reliable_link(r.p), c.reliable) << c.line;
+    EXPECT_EQ(r.p.book.reliable_link, c.reliable) << c.line;
   }
 }
 

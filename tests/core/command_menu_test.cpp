@@ -231,7 +231,7 @@ TEST(CommandMenu, QuitWithoutCarrierAsksNothing) {
     r.p.settings.disconnect = c.disconnect;
     r.host.type("Qzz");
     r.p.menu.command_menu(1);
-    EXPECT_EQ(hook_quit_flag(r.p), 1);
+    EXPECT_EQ(r.p.state.quit_flag, 1);
     EXPECT_FALSE(r.p.menu.window_shown());
     EXPECT_EQ(r.m.keyboard.has_key(), c.keys_left);
     const auto rows = r.window_rows();
@@ -257,7 +257,7 @@ TEST(CommandMenu, QuitWithCarrierAsksOnlyWithDisconnectOn) {
     r.p.settings.disconnect = c.disconnect;
     r.host.type(c.keys);
     r.p.menu.command_menu(1);
-    EXPECT_EQ(hook_quit_flag(r.p), c.quit) << c.keys;
+    EXPECT_EQ(r.p.state.quit_flag, c.quit) << c.keys;
     EXPECT_EQ(r.dtr_dropped(), c.dtr_dropped) << c.keys;
     const std::string question = utf8(sjis("終了してもいいですか ? [Y/N]:"));
     EXPECT_EQ(r.window_rows()[2].find(question) != std::string::npos, c.asked) << c.keys;
@@ -283,7 +283,7 @@ TEST(CommandMenu, CtrlQQuitsAtOnceKeepingAConnectedLineUp) {
     LineMenuRig r(c.carrier);
     r.host.type("\x11");
     r.p.menu.command_menu(1);
-    EXPECT_EQ(hook_quit_flag(r.p), 1);
+    EXPECT_EQ(r.p.state.quit_flag, 1);
     EXPECT_EQ(r.m.serial.dtr(), c.dtr) << c.carrier;
     EXPECT_EQ(r.line.rts(), c.rts) << c.carrier;
   }
@@ -329,10 +329,10 @@ TEST(CommandMenu, OnHookTellsTheCarrierIsGoneAndStillAsks) {
 
 TEST(CommandMenu, BatchAbortIsClearedAtEveryPass) {
   MenuRig r;
-  hook_batch_abort(r.p) = true;
+  r.p.batch.batch_abort = true;
   r.host.type("\x1B");
   r.p.menu.command_menu(1);
-  EXPECT_FALSE(hook_batch_abort(r.p));
+  EXPECT_FALSE(r.p.batch.batch_abort);
 }
 
 TEST(BatchList, WithoutTheDefaultBatchFileOnlyTheMessage) {
@@ -439,7 +439,7 @@ TEST(BatchPrompt, TypedLinesGoToTheDispatcherUntilEsc) {
   r.p.menu.command_menu(1);
   EXPECT_EQ(r.p.settings.speed, 1200);
   EXPECT_EQ(r.p.settings.novice, 0);
-  EXPECT_FALSE(hook_batch_abort(r.p));
+  EXPECT_FALSE(r.p.batch.batch_abort);
   EXPECT_FALSE(r.m.keyboard.has_key());
 }
 
@@ -450,7 +450,7 @@ TEST(BatchPrompt, LinesFromPendingMacroKeysCountAsFromABatch) {
   r.host.type("\x1B");
   r.p.menu.command_menu(0);
   EXPECT_EQ(r.p.settings.speed, 300);
-  EXPECT_FALSE(hook_batch_abort(r.p));  // cleared after the line
+  EXPECT_FALSE(r.p.batch.batch_abort);  // cleared after the line
   const auto rows = r.window_rows();
   EXPECT_EQ(rows[0], "batch>set speed=300");
   EXPECT_EQ(rows[1], "batch>abort");

@@ -8,24 +8,22 @@
 namespace tw {
 namespace {
 
-// A program whose home lies in a temporary directory, with the calls into
-// later modules that the options make counted.
+// A program whose home lies in a temporary directory, with the calls of the
+// start-up steps that the options make counted.
 struct OptionsRig : ProgramRig {
   test::TempDir t;
   int rs_closes = 0;
   std::vector<std::vector<std::string>> lookups;
-  std::vector<std::string> qxdir;
   int lookup_result = 0;
   OptionsRig() {
     m.files.set_root(t.path());
     m.files.set_current_dir(t.path());
-    p.startup_hooks.rs_close = [this] { ++rs_closes; };
-    p.startup_hooks.lookup_bbs_ids = [this](const std::vector<std::string>& ids, LookupMode mode) {
-      EXPECT_EQ(mode, LookupMode::CheckAndReport);
+    p.startup.steps.rs_close = [this] { ++rs_closes; };
+    p.startup.steps.lookup_bbs_ids = [this](const std::vector<std::string>& ids, PhoneBook::LookupMode mode) {
+      EXPECT_EQ(mode, PhoneBook::LookupMode::CheckAndReport);
       lookups.push_back(ids);
       return lookup_result;
     };
-    p.startup_hooks.set_qxdir_variable = [this](std::string_view d) { qxdir.emplace_back(d); };
   }
   // Parses a command line after the program name; returns the plain arguments.
   std::vector<std::string> parse(std::vector<std::string> args) {
@@ -167,8 +165,10 @@ TEST(HomeDir, DirectoryGetsItsSeparatorAndAFileNamesThePhoneBookToo) {
     r.parse({c.arg});
     EXPECT_EQ(r.p.state.program_dir, c.dir) << c.arg;
     EXPECT_EQ(r.p.state.phone_book_name, c.book) << c.arg;
-    EXPECT_EQ(r.qxdir, std::vector<std::string>{c.dir}) << c.arg;
-    EXPECT_EQ(hook_program_dir(r.p), c.dir) << c.arg;
+    const std::string* qxdir = r.p.batch.vars.lookup_variable("QxDir");
+    ASSERT_NE(qxdir, nullptr) << c.arg;
+    EXPECT_EQ(*qxdir, c.dir) << c.arg;
+    EXPECT_EQ(r.p.state.program_dir, c.dir) << c.arg;
   }
 }
 

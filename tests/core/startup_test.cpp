@@ -87,7 +87,7 @@ TEST(SleepUntil, SeparatorsAndATimeAlreadyReached) {
 TEST(SleepUntil, AKeyEndsTheProgramAtOnceWithGoodBye) {
   Rig r;
   int rs_closes = 0;
-  r.p.startup_hooks.rs_close = [&] { ++rs_closes; };
+  r.p.startup.steps.rs_close = [&] { ++rs_closes; };
   r.host.type(" ", 5000);
   r.p.startup.sleep_until("04:00");
   EXPECT_EQ(r.m.now_ms(), 5000);
@@ -103,20 +103,20 @@ TEST(SleepUntil, AKeyEndsTheProgramAtOnceWithGoodBye) {
 TEST(ScrollStart, DefaultsFillWhatTheOptionsLeftOpen) {
   const struct {
     std::vector<std::string> args;
-    ScrollStoreKind kind;
+    ScrollStore::Kind kind;
     int32_t size;
     int bank;
   } cases[] = {
-      {{}, ScrollStoreKind::Persistent, 96, 1},
-      {{"-b"}, ScrollStoreKind::Persistent, 96, 1},
-      {{"-b0"}, ScrollStoreKind::Persistent, 0, 1},  // a given 0 stays 0
-      {{"-bg200"}, ScrollStoreKind::Persistent, 200, 0},
-      {{"-bm5000"}, ScrollStoreKind::Plain, 5000, 0},
+      {{}, ScrollStore::Kind::Persistent, 96, 1},
+      {{"-b"}, ScrollStore::Kind::Persistent, 96, 1},
+      {{"-b0"}, ScrollStore::Kind::Persistent, 0, 1},  // a given 0 stays 0
+      {{"-bg200"}, ScrollStore::Kind::Persistent, 200, 0},
+      {{"-bm5000"}, ScrollStore::Kind::Plain, 5000, 0},
   };
   for (const auto& c : cases) {
     Rig r;
-    std::vector<std::pair<ScrollStoreKind, int32_t>> opened;
-    r.p.startup_hooks.scroll_open = [&](ScrollStoreKind k, int32_t s) { opened.emplace_back(k, s); };
+    std::vector<std::pair<ScrollStore::Kind, int32_t>> opened;
+    r.p.startup.steps.scroll_open = [&](ScrollStore::Kind k, int32_t s) { opened.emplace_back(k, s); };
     std::vector<std::string> args{"tarnwick"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     r.p.startup.parse_command_line(args);
@@ -187,7 +187,7 @@ struct EntryRig : Rig {
   int quit_when_done = 0;
   std::string screen_in_loop;
   EntryRig() {
-    StartupHooks& h = p.startup_hooks;
+    StartupSteps& h = p.startup.steps;
     auto rec = [this](std::string s) { calls.push_back(std::move(s)); };
     h.phone_book_read_at_startup = [rec] { rec("phone_book_read_at_startup"); };
     h.dial_set_time_limit = [rec](int m) { rec("dial_set_time_limit " + std::to_string(m)); };
@@ -200,11 +200,11 @@ struct EntryRig : Rig {
     h.translation_identity = [rec] { rec("translation_identity"); };
     h.kanji_reset = [rec] { rec("kanji_reset"); };
     h.rs_setup = [rec] { rec("rs_setup"); };
-    h.scroll_open = [rec](ScrollStoreKind, int32_t) { rec("scroll_open"); };
+    h.scroll_open = [rec](ScrollStore::Kind, int32_t) { rec("scroll_open"); };
     h.resume_load = [rec] { rec("resume_load"); };
     h.fkey_label_set = [rec](int s) { rec("fkey_label_set " + std::to_string(s)); };
     h.fkey_draw_labels = [rec] { rec("fkey_draw_labels"); };
-    h.lookup_bbs_ids = [this, rec](const std::vector<std::string>& ids, LookupMode) {
+    h.lookup_bbs_ids = [this, rec](const std::vector<std::string>& ids, PhoneBook::LookupMode) {
       rec("lookup_bbs_ids " + std::to_string(ids.size()));
       return lookup_result;
     };

@@ -121,7 +121,7 @@ TEST(Vt100Replies, HostBytesWaitingDuringTheReplyAreShownAfterIt) {
   SimLine& line = attach_sim_line(r.m);
   r.p.serial.rs_setup();
   line.feed("\e[2;3H");  // waiting while the reply goes out
-  hook_batch_abort(r.p) = true;  // a batch was stopped: the answer still goes
+  r.p.batch.batch_abort = true;  // a batch was stopped: the answer still goes
   r.host.send("\e[6n");
   while (r.p.serial.rs_available()) r.p.pump.rx_line_byte(static_cast<uint8_t>(r.p.serial.rs_get()));
   EXPECT_EQ(r.line, "\e[1;1R");

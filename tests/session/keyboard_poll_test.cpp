@@ -11,35 +11,22 @@ namespace {
 
 TEST(KbdPoll, LogKeyTogglesTheLogAndGivesNothing) {
   TerminalRig r;
-  int toggles = 0;
-  r.p.kbd.hooks.log_toggle = [&] { ++toggles; };
   r.host.type("\xFE" "a");
   EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
-  EXPECT_EQ(toggles, 1);
+  EXPECT_NE(screen_text(r.m.vram).find("log: not available yet"), std::string::npos);  // the log's toggle ran
   EXPECT_EQ(r.p.kbd.kbd_poll(), 'a');
   EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
 }
 
-TEST(KbdPoll, RollKeysOpenTheViewerWhichThenTakesEveryKey) {
+TEST(KbdPoll, RollKeysGoToTheViewerAndGiveNothing) {
+  // The viewer does not open yet, so the keys after a roll key are plain keys.
   TerminalRig r;
-  bool open = false;
-  std::vector<int> opened_by, viewer_keys;
-  r.p.kbd.hooks.viewer_is_open = [&] { return open; };
-  r.p.kbd.hooks.viewer_open_key = [&](int k) {
-    opened_by.push_back(k);
-    open = true;
-    return 1;
-  };
-  r.p.kbd.hooks.viewer_key = [&](int k) {
-    viewer_keys.push_back(k);
-    open = k != 0x1B;
-    return open ? 1 : 0;
-  };
-  r.host.type("\x7F" "x\xFD\x1B" "y");
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
+  r.host.type("\x7F" "x\xFD" "y");
+  EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
+  EXPECT_EQ(r.p.kbd.kbd_poll(), 'x');
+  EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
   EXPECT_EQ(r.p.kbd.kbd_poll(), 'y');
-  EXPECT_EQ(opened_by, std::vector<int>{0x7F});
-  EXPECT_EQ(viewer_keys, (std::vector<int>{'x', 0xFD, 0x1B}));
+  EXPECT_FALSE(r.p.viewer.is_open());
 }
 
 TEST(KbdPoll, CaretAndSpaceTranslations) {

@@ -60,7 +60,7 @@ TEST(SendString, TakesOneReceivedBytePerByteSent) {
 
 TEST(SendString, SendsNothingWhenTheAbortFlagIsAlreadySet) {
   TerminalRig r;
-  hook_batch_abort(r.p) = true;
+  r.p.batch.batch_abort = true;
   r.p.sender.send_string("ATZ");
   EXPECT_EQ(r.line.sent(), "");
 }
@@ -71,7 +71,7 @@ TEST(SendString, EscStopsTheRestAndLeavesTheAbortFlagSet) {
   r.esc_at(25);
   r.p.sender.send_string("abcdef");
   EXPECT_EQ(r.line.sent(), "abc");
-  EXPECT_TRUE(hook_batch_abort(r.p));
+  EXPECT_TRUE(r.p.batch.batch_abort);
 }
 
 TEST(SendString, OtherKeysTypedMeanwhileStayForTheTerminal) {
@@ -79,7 +79,7 @@ TEST(SendString, OtherKeysTypedMeanwhileStayForTheTerminal) {
   r.host.type("xy");
   r.p.sender.send_string("abc");
   EXPECT_EQ(r.line.sent(), "abc");
-  EXPECT_FALSE(hook_batch_abort(r.p));
+  EXPECT_FALSE(r.p.batch.batch_abort);
   EXPECT_EQ(r.p.kbd.kbd_poll(), 'x');
   EXPECT_EQ(r.p.kbd.kbd_poll(), 'y');
 }
@@ -89,7 +89,7 @@ TEST(SendString, EscBehindAnotherKeyStillStopsTheSending) {
   r.host.type("x\x1B");
   r.p.sender.send_string("abcdef");
   EXPECT_EQ(r.line.sent(), "a");  // 'x' taken at the first poll, ESC at the second
-  EXPECT_TRUE(hook_batch_abort(r.p));
+  EXPECT_TRUE(r.p.batch.batch_abort);
   EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
 }
 

@@ -107,12 +107,10 @@ TEST(TerminalLoop, DigitsFromTheMainKeyboardOrWithKeypadOffOrWithShiftStayDigits
 TEST(TerminalLoop, ShiftDigitSetsAScrollBackMarkAndSendsNothing) {
   for (const uint16_t keypad : {0, 1}) {
     TerminalRig r;
-    std::vector<int> marks;
-    r.p.term.hooks.scroll_set_mark = [&](int n) { marks.push_back(n); };
     r.p.settings.keypad = keypad;
     r.key(kKeypad5, "5", shiftbit::kShift);
     r.run_until_menu();
-    EXPECT_EQ(marks, std::vector<int>{5});
+    EXPECT_EQ(r.p.scroll.last_mark_asked(), 5);
     EXPECT_EQ(r.line.sent(), "");
   }
 }
@@ -120,15 +118,13 @@ TEST(TerminalLoop, ShiftDigitSetsAScrollBackMarkAndSendsNothing) {
 TEST(TerminalLoop, ShiftDigitWhileAFunctionKeyIsHeldIsAKey) {
   TerminalRig r;
   r.m.keyboard.set_reports_releases(true);
-  int marks = 0;
-  r.p.term.hooks.scroll_set_mark = [&](int) { ++marks; };
   KeyEvent f1;
   f1.scan = scan::kF1;
   f1.shift = shiftbit::kShift;
   r.m.keydefs.set(11, "7");
   r.host.key(f1);  // held, not released
   r.run_until_menu();
-  EXPECT_EQ(marks, 0);
+  EXPECT_FALSE(r.p.scroll.last_mark_asked().has_value());
   EXPECT_EQ(r.line.sent(), "7");
 }
 
@@ -167,7 +163,7 @@ TEST(TerminalLoop, AKeysSequenceIsSentWholeWhateverComesNext) {
   // ESC typed right after a cursor key opens the menu and does not cut the
   // key's sequence; a flag left set by a stopped batch does not drop it.
   TerminalRig r;
-  hook_batch_abort(r.p) = true;
+  r.p.batch.batch_abort = true;
   r.host.type("\xFF\x05\xFF\x18\x1B");
   EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
   EXPECT_EQ(r.line.sent(), "\x1B[A\x1B[B");
@@ -225,24 +221,22 @@ TEST(TerminalLoop, PrefixWithoutASecondCodeIsDropped) {
 TEST(TerminalLoop, ShiftReturnTogglesRtsAndOnlyOtherKeysRaiseIt) {
   const struct {
     int shift_returns;
-    int rts_seen;  // by the CTRL+SHIFT key that follows a SHIFT+digit mark
+    int rts_seen;  // after a SHIFT+digit mark and a CTRL+SHIFT macro key
   } cases[] = {{1, 0}, {2, 1}};
   for (const auto& c : cases) {
     TerminalRig r;
-    int seen = -1;
-    r.p.term.hooks.scroll_set_mark = [](int) {};
-    r.p.term.hooks.run_macro = [&](int) {
-      seen = r.p.serial.rts_state();
-      return 0;
-    };
+    r.p.macros.set_macro(0x01, "B");
     for (int i = 0; i < c.shift_returns; ++i) r.key(scan::kReturn, "\r", shiftbit::kShift);
     r.key(kKeypad5, "5", shiftbit::kShift);
     r.key(0x1D, "\x01", shiftbit::kShift | shiftbit::kCtrl);
+    EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
+    EXPECT_EQ(r.p.serial.rts_state(), c.rts_seen) << c.shift_returns;
+    r.p.con.con_clear_stuffed();
+    r.key(0x1E, "\x02", shiftbit::kShift | shiftbit::kCtrl);  // no macro: a key like any other
     EXPECT_EQ(r.run_until_menu(), Terminal::kOpenMenu);
-    EXPECT_EQ(seen, c.rts_seen) << c.shift_returns;
     EXPECT_EQ(r.p.serial.rts_state(), 1);  // the CTRL+SHIFT key raised it again
     EXPECT_TRUE(r.line.rts());
-    EXPECT_EQ(r.line.sent(), "\x01");
+    EXPECT_EQ(r.line.sent(), "\x02");
   }
 }
 
@@ -269,17 +263,10 @@ TEST(TerminalLoop, MetakeySendsEscBeforeAKeyTypedWithNfer) {
 
 TEST(TerminalLoop, CtrlShiftKeyRunsItsMacro) {
   TerminalRig r;
-  std::vector<int> asked;
-  r.p.term.hooks.run_macro = [&](int key) {
-    asked.push_back(key);
-    if (key != 0x01) return 0;
-    r.p.con.con_stuff_keys("Bx");
-    return 1;
-  };
+  r.p.macros.set_macro(0x01, "Bx");
   r.key(0x1E, "\x02", shiftbit::kShift | shiftbit::kCtrl);  // no macro: sent
   r.key(0x1D, "\x01", shiftbit::kShift | shiftbit::kCtrl);
   EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
-  EXPECT_EQ(asked, (std::vector<int>{0x02, 0x01}));
   EXPECT_EQ(r.line.sent(), "\x02");
   EXPECT_EQ(r.p.con.con_peek_stuffed(), 'B');
 }
@@ -304,7 +291,7 @@ TEST(TerminalLoop, HostTextAppearsWhileIdle) {
 
 TEST(TerminalLoop, BackgroundRedialingKeepsTheLineFromTheScreen) {
   TerminalRig r;
-  r.p.term.hooks.background_active = [] { return true; };
+  r.p.bg_redial.start(false);
   r.line.feed("RING");
   r.esc_at(1000);
   EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
