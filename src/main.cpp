@@ -3,6 +3,7 @@
 
 #include "core/program.h"
 #include "platform/environment.h"
+#include "platform/linux/lines/line_factory.h"
 #include "platform/linux/linux_host.h"
 #include "platform/machine.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   tw::LinuxHost host;
   tw::Machine machine(host);
   machine.env = tw::Environment::from_envp(environ);
+  machine.line_opener = tw::open_line;
   tw::Program program(machine);
   return program.main(argc, argv);
 }

@@ -4,8 +4,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tw {
 
@@ -52,6 +55,12 @@ class Line {
   // text is shown to the user once.
   virtual std::string status() const { return {}; }
 };
+
+// Makes the line a `-p<line>` / QXLINE text names, for the port to plug in.
+// error: a message for the user, empty when all is well; nullptr when nothing
+// could be made.
+using LineOpener = std::function<std::unique_ptr<Line>(std::string_view text, const std::string& program_dir,
+                                                       std::string& error)>;
 
 // A line with nothing plugged in: no carrier, nothing received.
 class NullLine final : public Line {

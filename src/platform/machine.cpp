@@ -43,6 +43,7 @@ bool Machine::service() {
   const int64_t now = host_.now_ms();
   bool moved = host_.read_input(keyboard);
   moved |= serial.service(now);
+  printer_->service(now);
   fire_ticks(now);
   track_dos_fkey_line();
   if (moved) empty_polls_ = 0;

@@ -17,6 +17,7 @@
 #include "platform/key_definitions.h"
 #include "platform/keyboard.h"
 #include "platform/persistent_memory.h"
+#include "platform/printer_device.h"
 #include "platform/processes.h"
 #include "platform/serial_chips.h"
 #include "platform/text_vram.h"
@@ -63,9 +64,17 @@ class Machine {
   DosFiles files{zone};
   PersistentMemory pmem{files};
 
+  // Makes the line the port is plugged into at start-up. Program entry hands
+  // in the real backends; without one nothing is plugged in (tests attach a
+  // simulated line of their own).
+  LineOpener line_opener;
+
   // Program execution; tests put a simulated one in place.
   Processes& processes() { return *processes_; }
   void use_processes(Processes& p) { processes_ = &p; }
+  // The printer; tests put a simulated one in place.
+  PrinterDevice& printer() { return *printer_; }
+  void use_printer(PrinterDevice& p) { printer_ = &p; }
 
   // --- the service loop ---
   // One pass: input, line, ticks, frame. Returns true when input or line data came.
@@ -116,6 +125,8 @@ class Machine {
   Host& host_;
   PosixProcesses posix_processes_{host_, env};
   Processes* processes_ = &posix_processes_;
+  PosixPrinterDevice posix_printer_{env};
+  PrinterDevice* printer_ = &posix_printer_;
   int empty_polls_ = 0;
   int64_t wake_ = kNever;
   int64_t last_frame_ = INT64_MIN / 2;

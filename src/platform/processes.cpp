@@ -143,11 +143,13 @@ int PosixProcesses::spawn(const std::string& path, const std::vector<std::string
   if (::pipe2(report, O_CLOEXEC) != 0) return kCannotStart;
   host_.release_terminal();
   IgnoreTerminalSignals quiet;
+  const bool captured = capture_.is_open();
   const pid_t pid = ::fork();
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     ::close(report[0]);
+    if (captured) capture_.attach_child();
     ::execve(path.c_str(), cargv.data(), cenv.data());
     const int err = errno;
     (void)!::write(report[1], &err, sizeof err);
@@ -161,9 +163,13 @@ int PosixProcesses::spawn(const std::string& path, const std::vector<std::string
     while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
     }
     int ws = 0;
-    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    if (captured) {
+      ws = capture_.relay(pid, user_in_, user_out_);
+    } else {
+      while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+      }
     }
-    if (n > 0) status = kCannotStart;
+    if (n > 0 || ws == -1) status = kCannotStart;
     else if (WIFEXITED(ws)) status = WEXITSTATUS(ws);
     else if (WIFSIGNALED(ws)) status = 128 + WTERMSIG(ws);
   }
@@ -184,6 +190,15 @@ int PosixProcesses::run_shell(std::string_view command_line) {
   const std::string sh = shell();
   if (command_line.empty()) return spawn(sh, {sh});
   return spawn(sh, {sh, "-c", utf8(command_line)});
+}
+
+bool PosixProcesses::capture_output(OutputSink sink, bool let_through) {
+  return capture_.open(user_in_, let_through, std::move(sink));
+}
+
+void PosixProcesses::end_capture() {
+  capture_.drain(capture_.let_through() ? user_out_ : -1);
+  capture_.close();
 }
 
 int PosixProcesses::replace_process(std::string_view name, const std::vector<std::string>& args) {

@@ -1,19 +1,24 @@
 // Program execution of the virtual PC-9801: a program found along PATH, a
 // command line through the command interpreter ($SHELL -c, else /bin/sh -c),
 // and replacing the running program. Around a child the user's terminal is
-// handed over (Host::release_terminal) and taken back afterwards.
+// handed over (Host::release_terminal) and taken back afterwards. While the
+// console output is captured (`tee` around a shell-out), a child runs on a
+// pseudo-terminal and what it writes goes to the capture's sink.
 //
 // A program's argument text is split into arguments at blanks, a run in
 // double quotes staying one argument, as the MS-DOS C start-up code splits a
 // command tail; no shell sees it, so nothing in a name or argument can become
 // a command of its own.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/environment.h"
 #include "platform/host.h"
+#include "platform/pty_capture.h"
 
 namespace tw {
 
@@ -32,6 +37,14 @@ class Processes {
   virtual int run_shell(std::string_view command_line) = 0;
   // Replaces the running program by name with args; returns only on failure.
   virtual int replace_process(std::string_view name, const std::vector<std::string>& args) = 0;
+
+  // The capture of the console output: until end_capture, what the children
+  // write goes to sink, and to the user's terminal as well when let_through.
+  // False when no capture can be had; the children then run uncaptured.
+  using OutputSink = std::function<void(uint8_t)>;
+  virtual bool capture_output(OutputSink sink, bool let_through) = 0;
+  // Ends the capture once what the last child wrote has reached the sink.
+  virtual void end_capture() = 0;
 };
 
 class PosixProcesses final : public Processes {
@@ -40,6 +53,16 @@ class PosixProcesses final : public Processes {
   int run_program(std::string_view name, const std::vector<std::string>& args) override;
   int run_shell(std::string_view command_line) override;
   int replace_process(std::string_view name, const std::vector<std::string>& args) override;
+  bool capture_output(OutputSink sink, bool let_through) override;
+  void end_capture() override;
+
+  // The user's terminal as a captured child sees it (its modes and size, keys
+  // passed on) and where let-through output goes; -1: none. Standard input
+  // and output unless a test says otherwise.
+  void use_terminal(int in_fd, int out_fd) {
+    user_in_ = in_fd;
+    user_out_ = out_fd;
+  }
 
   // The file a program name names: a name with '/' as it is, otherwise the
   // first PATH directory holding an executable of that name (in any case; a
@@ -52,6 +75,9 @@ class PosixProcesses final : public Processes {
   int spawn(const std::string& path, const std::vector<std::string>& argv);
   Host& host_;
   const Environment& env_;
+  PtyCapture capture_;
+  int user_in_ = 0;
+  int user_out_ = 1;
 };
 
 }  // namespace tw

@@ -1,7 +1,5 @@
 #include "serial/interrupt_hooks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -53,20 +51,19 @@ void InterruptHooks::tee_switch() {
   if (tee_mode_ == '-') return;
   if (!capture_installed_) {
     // What the program itself writes to the console meanwhile goes through
-    // vector 29h; the command's output comes through the pseudo-terminal.
+    // vector 29h; the command's output comes through the program execution.
     fast_putc_before_ = m_.vectors.fast_putc;
     const bool through = tee_mode_ == '+';
     m_.vectors.fast_putc = [this, through](uint8_t ch) {
       store_captured(ch);
       if (through && fast_putc_before_) fast_putc_before_(ch);
     };
-    capture_.open(STDIN_FILENO, through, [this](uint8_t b) { store_captured(b); });
+    m_.processes().capture_output([this](uint8_t b) { store_captured(b); }, through);
     capture_installed_ = true;
     return;
   }
   m_.vectors.fast_putc = fast_putc_before_;
-  capture_.drain(tee_mode_ == '+' ? STDOUT_FILENO : -1);
-  capture_.close();
+  m_.processes().end_capture();
   capture_installed_ = false;
   for (unsigned char c : tee_marker_) ring_.store(c);
 }

@@ -1,7 +1,9 @@
 // The vectors the serial driver takes over besides its receive interrupt:
 // the lock indicators on the MS-DOS idle call, the console capture of the
-// `tee` command and the shell-out, the disk-BIOS guard and the CRT BIOS
-// pass-through; saving them at the first port set-up and giving them back.
+// `tee` command and the shell-out (vector 29h, and what the programs run
+// meanwhile write, through the machine's program execution), the disk-BIOS
+// guard and the CRT BIOS pass-through; saving them at the first port set-up
+// and giving them back.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,7 +12,6 @@
 
 #include "platform/machine.h"
 #include "serial/rx_ring.h"
-#include "serial/tee_capture.h"
 
 namespace tw {
 
@@ -48,8 +49,6 @@ class InterruptHooks {
   // Ring places kept free for the marker while the capture is on: neither
   // the command's output nor the line may take them.
   size_t marker_room() const { return capture_installed_ ? tee_marker_.size() : 0; }
-  // The pseudo-terminal the shell-out runs its command on while capturing.
-  TeeCapture& capture() { return capture_; }
 
  private:
   struct Saved {
@@ -71,7 +70,6 @@ class InterruptHooks {
   std::string tee_marker_{kDefaultMarker};
   bool capture_installed_ = false;
   std::function<void(uint8_t)> fast_putc_before_;
-  TeeCapture capture_;
 };
 
 }  // namespace tw

@@ -4,7 +4,6 @@
 
 #include "commands/settings.h"
 #include "core/program.h"
-#include "platform/linux/lines/line_factory.h"
 
 namespace tw {
 
@@ -12,7 +11,7 @@ Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.setting
 
 std::string Serial::attach_line(std::string_view text, const std::string& program_dir) {
   std::string error;
-  m_.serial.attach(open_line(text, program_dir, error));
+  if (m_.line_opener) m_.serial.attach(m_.line_opener(text, program_dir, error));
   told_rows_ = 0;
   tell_window();
   return error;

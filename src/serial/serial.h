@@ -58,9 +58,9 @@ class Serial {
   Hooks hooks;
 
   // Plugs in the line named by `-p<line>` / QXLINE (empty: the built-in
-  // modem). Returns a message for the user, empty when all is well; the
-  // program runs on either way (with nothing plugged in when the line
-  // could not be had at all).
+  // modem), made by the machine's line opener. Returns a message for the
+  // user, empty when all is well; the program runs on either way (with
+  // nothing plugged in when the line could not be had at all).
   std::string attach_line(std::string_view text, const std::string& program_dir);
 
   void rs_setup();

@@ -1,120 +1,42 @@
 #include "session/printer.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
 
-#include <cerrno>
-#include <cstring>
+#include "core/program.h"
+#include "platform/encoding.h"
 
 namespace tw {
 
 namespace {
-
-// A program that stopped reading must not kill us with SIGPIPE: the signal is
-// blocked around the write and a pending one is taken back afterwards.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~SigpipeGuard() {
-    if (!was_pending_) {
-      const timespec zero{0, 0};
-      while (sigtimedwait(&pipe_, nullptr, &zero) == SIGPIPE) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t pipe_{};
-  sigset_t old_{};
-  bool was_pending_ = false;
-};
-
+constexpr uint8_t kLf = 0x0A, kFf = 0x0C;
 }  // namespace
 
-void Printer::set_target(std::string target) {
-  close();
-  target_ = std::move(target);
-  failed_ = false;
-}
-
-bool Printer::open() {
-  if (fd_ >= 0) return true;
-  if (target_[0] != '|') {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    return fd_ >= 0;
-  }
-  int p[2];
-  if (pipe2(p, O_CLOEXEC) != 0) return false;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    ::close(p[0]);
-    ::close(p[1]);
-    return false;
-  }
-  if (pid == 0) {
-    dup2(p[0], STDIN_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDOUT_FILENO);
-    execl("/bin/sh", "sh", "-c", target_.c_str() + 1, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ::close(p[0]);
-  fd_ = p[1];
-  child_ = pid;
-  return true;
-}
-
-bool Printer::write_all(const uint8_t* p, size_t n) {
-  SigpipeGuard guard;
-  while (n > 0) {
-    const ssize_t w = ::write(fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
+void Printer::put(uint8_t b) {
+  if (failed_) return;
+  PrinterDevice& dev = p_.m.printer();
+  if (suspended_) {
+    if (dev.room() < kResumeRoom) {
+      ++dropped_;
+      return;
     }
-    p += w;
-    n -= static_cast<size_t>(w);
+    suspended_ = false;
+    p_.ui.ui_message("Printer copy resumed; " + std::to_string(dropped_) + " bytes were not printed");
+    dropped_ = 0;
   }
-  return true;
-}
-
-void Printer::flush() {
-  if (used_ == 0) return;
-  const size_t n = used_;
-  used_ = 0;
-  if (failed_ || target_.empty()) return;
-  if (!open() || !write_all(buf_.data(), n)) {
-    failed_ = true;
-    release();
+  switch (dev.put(b)) {
+    case PrinterDevice::Put::Taken:
+      if (b == kLf || b == kFf) dev.flush();
+      return;
+    case PrinterDevice::Put::Full:
+      suspended_ = true;
+      dropped_ = 1;
+      p_.ui.ui_message("The printer takes nothing; printer copy suspended");
+      return;
+    case PrinterDevice::Put::Failed:
+      failed_ = true;
+      p_.ui.ui_message(sjis(dev.trouble()) + "; printer copy off");
+      return;
   }
-}
-
-void Printer::close() {
-  flush();
-  release();
-}
-
-void Printer::release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (child_ > 0) {
-    int status = 0;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  child_ = -1;
 }
 
 }  // namespace tw

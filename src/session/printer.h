@@ -1,57 +1,36 @@
-// The printer copy of received text: a byte sink named by the environment
-// (QXPRN: a file path to append to, or "|command" to pipe into a program such
-// as lpr). Without a target every byte is dropped.
+// The printer copy of received text (the `printer` switch): the bytes go to
+// the machine's printer, which never holds the program up. A printer that
+// stops taking bytes suspends the copy with a message until it has room
+// again (what came meanwhile is not printed, and the count is told); one
+// that fails ends the copy with a message.
 #pragma once
-#include <sys/types.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "platform/printer_device.h"
 
 namespace tw {
 
+class Program;
+
 class Printer {
  public:
-  // Bytes gathered before one write to the sink; a line end also writes.
-  static constexpr size_t kBufferBytes = 4096;
+  // Room the printer must have again before a suspended copy goes on.
+  static constexpr size_t kResumeRoom = PrinterDevice::kHeldBytes / 2;
 
-  Printer() = default;
-  explicit Printer(const char* target) { set_target(target ? target : ""); }
-  ~Printer() { close(); }
+  explicit Printer(Program& p) : p_(p) {}
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // Names the sink; the sink is opened at the first byte, so naming one that
-  // is never printed to creates nothing. An earlier sink is closed first.
-  void set_target(std::string target);
-  const std::string& target() const { return target_; }
-
-  void put(uint8_t b) {
-    if (failed_ || target_.empty()) return;
-    buf_[used_++] = b;
-    if (used_ == buf_.size() || b == 0x0A || b == 0x0C) flush();
-  }
-  // Hands what is gathered to the sink.
-  void flush();
-  // Flushes and closes the sink (a piped program then sees its end of input
-  // and is waited for). The next byte opens it again.
-  void close();
-  // True after the sink could not be opened or refused bytes; the copy then
-  // goes nowhere until a new target is set.
+  void put(uint8_t b);
+  bool suspended() const { return suspended_; }
   bool failed() const { return failed_; }
 
  private:
-  bool open();
-  bool write_all(const uint8_t* p, size_t n);
-  void release();
-
-  std::string target_;
-  std::array<uint8_t, kBufferBytes> buf_{};
-  size_t used_ = 0;
-  int fd_ = -1;
-  pid_t child_ = -1;
+  Program& p_;
+  bool suspended_ = false;
   bool failed_ = false;
+  uint64_t dropped_ = 0;  // bytes not printed while suspended
 };
 
 }  // namespace tw

@@ -1,7 +1,5 @@
 #include "session/receive_pump.h"
 
-#include <cstdlib>
-
 #include "core/program.h"
 
 namespace tw {
@@ -15,8 +13,7 @@ constexpr int kShiftModePos = 4;  // rsmode: fifth character 'S' makes SO and SI
 constexpr bool is_control(uint8_t x) { return x < 0x20 || x == kDel; }
 }  // namespace
 
-// The printer copy goes where QXPRN names, or nowhere.
-Pump::Pump(Program& p) : printer(std::getenv("QXPRN")), p_(p) {}
+Pump::Pump(Program& p) : printer(p), p_(p) {}
 
 uint16_t Pump::rx_line_byte(uint8_t x) {
   const uint16_t ends = p_.settings.rxterm;

@@ -252,18 +252,26 @@ TEST(ProgramEntry, RunsStartUpMainLoopAndShutdownInTheirOrder) {
 
 TEST(ProgramEntry, TheLineComesFromDashPElseFromQxline) {
   const struct {
-    std::string qxline, option, shown;
+    std::string qxline, option, asked;
   } cases[] = {
-      {"nonsense", "", "unknown line \"nonsense\""},
-      {"nonsense", "-pexec:", "exec: expects a command"},
+      {"nonsense", "", "nonsense"},
+      {"nonsense", "-pexec:", "exec:"},
   };
   for (const auto& c : cases) {
     EntryRig r;
+    std::string asked;
+    r.m.line_opener = [&asked](std::string_view text, const std::string&, std::string& error) {
+      asked = text;
+      error = "no line " + asked;
+      return std::unique_ptr<Line>();
+    };
     r.m.env.set("QXLINE", c.qxline);
     std::vector<std::string> args{"tarnwick"};
     if (!c.option.empty()) args.push_back(c.option);
     EXPECT_EQ(r.p.main(args), 0);
-    EXPECT_NE(r.screen_in_loop.find(c.shown), std::string::npos) << r.screen_in_loop;
+    EXPECT_EQ(asked, c.asked);
+    // The opener's trouble is shown.
+    EXPECT_NE(r.screen_in_loop.find("no line " + c.asked), std::string::npos) << r.screen_in_loop;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/program.h"
 #include "lines/real_peers.h"
+#include "platform/linux/lines/line_factory.h"
 #include "platform/linux/linux_host.h"
 
 namespace tw {
@@ -27,6 +28,8 @@ struct RealProgram {
   LinuxHost host;
   Machine m{host};
   Program p{m};
+
+  RealProgram() { m.line_opener = open_line; }
 
   // Holds the host with RTS for a while, then reads until everything came.
   std::string hold_then_read(const std::function<void()>& while_held) {

@@ -1,31 +1,31 @@
-// The console capture of a shell-out with a real command on its
-// pseudo-terminal: the output reaches the receive ring, then the marker.
-#include "serial/tee_capture.h"
-
+// The console capture of a shell-out with a real command on the program
+// execution's pseudo-terminal: the output reaches the receive ring, then the
+// marker.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/processes.h"
 #include "serial/serial_rig.h"
 
 namespace tw {
 namespace {
 
-// What a shell-out does around its command while capturing.
-int run_captured(InterruptHooks& hooks, const char* command, int user_out) {
-  hooks.tee_switch();
-  TeeCapture& cap = hooks.capture();
-  if (!cap.is_open()) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    cap.attach_child();
-    ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-    ::_exit(127);
+// A serial rig whose programs really run, with no user's terminal to read
+// keys from and let-through output going to user_out.
+struct CaptureRig : SerialRig {
+  PosixProcesses procs{host, m.env};
+  explicit CaptureRig(int user_out = -1) {
+    procs.use_terminal(-1, user_out);
+    m.use_processes(procs);
   }
-  const int status = cap.relay(pid, -1, user_out);
-  hooks.tee_switch();
-  return status;
-}
+  // What a shell-out does around its command while capturing.
+  int run_captured(const char* command) {
+    s.tee_switch();
+    const int status = m.processes().run_shell(command);
+    s.tee_switch();
+    return status;
+  }
+};
 
 TEST(TeeCapture, CapturedOutputThenTheMarker) {
   struct Case {
@@ -33,14 +33,12 @@ TEST(TeeCapture, CapturedOutputThenTheMarker) {
     bool shown;
   };
   for (const Case& c : {Case{'*', false}, Case{'+', true}}) {
-    SerialRig r;
-    r.s.tee_command(std::string(1, c.mode));
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
-    const int status = run_captured(r.s.interrupt_hooks(), "printf 'one\\ntwo\\n'; exit 3", pipe_fds[1]);
+    CaptureRig r(pipe_fds[1]);
+    r.s.tee_command(std::string(1, c.mode));
+    EXPECT_EQ(r.run_captured("printf 'one\\ntwo\\n'; exit 3"), 3) << c.mode;
     ::close(pipe_fds[1]);
-    EXPECT_TRUE(WIFEXITED(status)) << c.mode;
-    EXPECT_EQ(WEXITSTATUS(status), 3) << c.mode;
     // Through a terminal, as MS-DOS output would be: CR LF line ends.
     EXPECT_EQ(r.take_all(), "one\r\ntwo\r\nReturn of the Q.X.\r\n") << c.mode;
     char buf[64];
@@ -54,13 +52,18 @@ TEST(TeeCapture, CapturedOutputThenTheMarker) {
 }
 
 TEST(TeeCapture, OutputBeyondTheRingKeepsTheFirstAndTheMarkerAndLetsTheCommandFinish) {
-  SerialRig r;
+  CaptureRig r;
   r.s.tee_command("*");
-  const int status = run_captured(r.s.interrupt_hooks(), "stty raw; head -c 20000 /dev/zero | tr '\\0' x", -1);
-  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(r.run_captured("stty raw; head -c 20000 /dev/zero | tr '\\0' x"), 0);
   EXPECT_EQ(r.s.ring().waiting(), RxRing::kSize - 1);
   const std::string marker(InterruptHooks::kDefaultMarker);
   EXPECT_TRUE(r.take_all() == std::string(RxRing::kSize - 1 - marker.size(), 'x') + marker);  // the marker is kept room for
+}
+
+TEST(TeeCapture, WithoutCaptureTheCommandWritesWhereItWould) {
+  CaptureRig r;
+  EXPECT_EQ(r.run_captured("exit 5"), 5);
+  EXPECT_TRUE(r.s.ring().empty());
 }
 
 }  // namespace

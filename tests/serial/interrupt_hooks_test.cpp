@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sim/sim_processes.h"
 #include "serial/serial_rig.h"
 
 namespace tw {
@@ -47,19 +48,32 @@ TEST(Tee, MarkerIsCutTo31BytesAndFollowsTheCapture) {
   EXPECT_EQ(r.take_all(), forty.substr(0, 31));
 }
 
-TEST(Tee, ConsoleOutputBetweenTheSwitchesIsCaptured) {
+// A shell-out's command on the simulated program execution.
+void run_child(SerialRig& r, SimProcesses& procs, const char* writes) {
+  procs.then([&procs, writes](const SimProcesses::Request&) {
+    procs.output(writes);
+    return 0;
+  });
+  r.m.processes().run_shell("dir");
+}
+
+TEST(Tee, ConsoleOutputAndTheChildsBetweenTheSwitchesAreCaptured) {
   struct Case {
     char mode;
     const char* on_screen;
   };
   for (const Case& c : {Case{'+', "pause"}, Case{'*', ""}}) {
     SerialRig r;
+    SimProcesses procs{r.host};
+    r.m.use_processes(procs);
     r.s.tee_command(std::string(1, c.mode));
     r.s.tee_command("END");
     r.s.tee_switch();
     for (char ch : std::string("pause")) r.m.int29(static_cast<uint8_t>(ch));
+    run_child(r, procs, "child\r\n");
     r.s.tee_switch();
-    EXPECT_EQ(r.take_all(), "pauseEND") << c.mode;
+    EXPECT_FALSE(procs.capturing()) << c.mode;
+    EXPECT_EQ(r.take_all(), "pausechild\r\nEND") << c.mode;
     EXPECT_EQ(screen_row(r.m.vram, 0), c.on_screen) << c.mode;
     r.m.int29('x');  // the vector is back
     EXPECT_TRUE(r.s.ring().empty());
@@ -86,8 +100,11 @@ TEST(Tee, TheMarkerFollowsWhateverPartOfALargeOutputFitted) {
 
 TEST(Tee, SwitchingWithCaptureOffDoesNothing) {
   SerialRig r;
+  SimProcesses procs{r.host};
+  r.m.use_processes(procs);
   r.s.tee_switch();
   EXPECT_FALSE(r.s.interrupt_hooks().capture_installed());
+  run_child(r, procs, "child\r\n");
   r.s.tee_switch();
   EXPECT_TRUE(r.s.ring().empty());
 }

@@ -1,10 +1,10 @@
 #include "session/receive_pump.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
+#include "platform/sim/sim_printer_device.h"
 #include "session_rig.h"
 
 namespace tw {
@@ -47,32 +47,30 @@ TEST(ReceivePump, DefaultClearCharactersClearTheWindowAndLogOneLineFeed) {
 }
 
 TEST(ReceivePump, EmptiedClrcharMakesFfALineFeedAndSubTheAcosPrefix) {
-  ScratchFile prn("tw_prn_ff");
+  SimPrinterDevice prn;
   SessionRig r;
   r.p.settings.clrchar.clear();
   r.p.settings.vt100 = 0;
   r.p.settings.printer = 1;
-  r.p.pump.printer.set_target(prn.path.string());
+  r.m.use_printer(prn);
   r.receive("ab\x0C" "cd\r\n\x1Aqz");
-  r.p.pump.printer.close();
   EXPECT_EQ(r.row(1), "ab");
   EXPECT_EQ(r.row(2), "  cd");
   EXPECT_EQ(r.row(3), "z");  // the byte after SUB is taken by the prefix
-  EXPECT_EQ(prn.text(), "ab\x0C\r\ncd\r\nz");
+  EXPECT_EQ(prn.printed, "ab\x0C\r\ncd\r\nz");
   EXPECT_EQ(r.logged, "ab\ncd\nz");
 }
 
 TEST(ReceivePump, FormFeedReachesThePrinterOnlyWithVt100Off) {
   for (const uint16_t vt100 : {0, 1}) {
-    ScratchFile prn("tw_prn_vt");
+    SimPrinterDevice prn;
     SessionRig r;
     r.p.settings.clrchar.clear();
     r.p.settings.vt100 = vt100;
     r.p.settings.printer = 1;
-    r.p.pump.printer.set_target(prn.path.string());
+    r.m.use_printer(prn);
     r.receive("a\x0C");
-    r.p.pump.printer.close();
-    EXPECT_EQ(prn.text(), vt100 ? "a\r\n" : "a\x0C\r\n") << vt100;
+    EXPECT_EQ(prn.printed, vt100 ? "a\r\n" : "a\x0C\r\n") << vt100;
   }
 }
 
@@ -96,13 +94,12 @@ TEST(ReceivePump, BackspaceAtColumnOneIsKeptButDoesNotMove) {
 }
 
 TEST(ReceivePump, EchoOffShowsNothingButFeedsStoreLogAndPrinter) {
-  ScratchFile prn("tw_prn_echo");
+  SimPrinterDevice prn;
   SessionRig r;
   r.p.settings.echo = 0;
   r.p.settings.printer = 1;
-  r.p.pump.printer.set_target(prn.path.string());
+  r.m.use_printer(prn);
   r.receive("ab\r\ncd\x07\tx");
-  r.p.pump.printer.close();
   EXPECT_EQ(r.row(1), "");
   EXPECT_EQ(r.row(2), "");
   EXPECT_EQ(r.x(), 1);
@@ -110,7 +107,7 @@ TEST(ReceivePump, EchoOffShowsNothingButFeedsStoreLogAndPrinter) {
   // The screen's cursor stands still at column 1, so HT stores 8 blanks.
   EXPECT_EQ(r.stored, "ab\r\ncd        x");
   EXPECT_EQ(r.logged, "ab\ncd\tx");
-  EXPECT_EQ(prn.text(), "ab\r\ncd\tx");
+  EXPECT_EQ(prn.printed, "ab\r\ncd\tx");
 }
 
 TEST(ReceivePump, RawLogGetsEveryByteOnceAsReceivedCookedOnlyWhatIsShown) {

@@ -1,10 +1,12 @@
 // Simulated program execution for tests: every request is recorded, and a
 // test-chosen child (a function) stands in for the program, with the result
-// it returns as exit status.
+// it returns as exit status; a child "writes" with output(), which reaches
+// the capture's sink while one is set.
 #pragma once
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/processes.h"
@@ -38,6 +40,18 @@ class SimProcesses final : public Processes {
     return run({Kind::Replace, std::string(name), args});
   }
 
+  bool capture_output(OutputSink sink, bool /*let_through*/) override {
+    sink_ = std::move(sink);
+    return true;
+  }
+  void end_capture() override { sink_ = nullptr; }
+  bool capturing() const { return static_cast<bool>(sink_); }
+  // What a child writes to its console.
+  void output(std::string_view text) {
+    if (sink_)
+      for (char c : text) sink_(static_cast<uint8_t>(c));
+  }
+
   std::vector<Request> requests;
 
  private:
@@ -54,6 +68,7 @@ class SimProcesses final : public Processes {
   }
   Host& host_;
   std::deque<Child> children_;
+  OutputSink sink_;
 };
 
 }  // namespace tw

@@ -1,4 +1,4 @@
-#include "serial/tee_capture.h"
+#include "platform/pty_capture.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,7 +28,7 @@ void write_all(int fd, const uint8_t* p, size_t n) {
 }
 }  // namespace
 
-bool TeeCapture::open(int user_fd, bool let_through, Sink sink) {
+bool PtyCapture::open(int user_fd, bool let_through, Sink sink) {
   close();
   let_through_ = let_through;
   sink_ = std::move(sink);
@@ -56,13 +56,13 @@ bool TeeCapture::open(int user_fd, bool let_through, Sink sink) {
   return true;
 }
 
-void TeeCapture::close() {
+void PtyCapture::close() {
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
   slave_ = master_ = -1;
 }
 
-void TeeCapture::attach_child() const {
+void PtyCapture::attach_child() const {
   if (slave_ < 0) return;
   ::setsid();
   ::ioctl(slave_, TIOCSCTTY, 0);
@@ -71,7 +71,7 @@ void TeeCapture::attach_child() const {
   ::dup2(slave_, STDERR_FILENO);
 }
 
-bool TeeCapture::copy_output(int user_out) {
+bool PtyCapture::copy_output(int user_out) {
   std::array<uint8_t, 4096> buf;
   const ssize_t n = ::read(master_, buf.data(), buf.size());
   if (n <= 0) return false;
@@ -80,7 +80,7 @@ bool TeeCapture::copy_output(int user_out) {
   return true;
 }
 
-int TeeCapture::relay(pid_t child, int user_in, int user_out) {
+int PtyCapture::relay(int child, int user_in, int user_out) {
   if (master_ < 0) return -1;
   // Only the command keeps the slave open, so its end shows on the master.
   if (slave_ >= 0) {
@@ -118,7 +118,7 @@ int TeeCapture::relay(pid_t child, int user_in, int user_out) {
   return status;
 }
 
-void TeeCapture::drain(int user_out) {
+void PtyCapture::drain(int user_out) {
   if (master_ < 0) return;
   while (copy_output(user_out)) {
   }
