@@ -8,19 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "platform/environment.h"
+#include "platform/linux/lines/fd_stream.h"
 
 namespace tw {
 
 namespace {
-
-int64_t mono_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void pause_ms(int64_t ms) { ::poll(nullptr, 0, static_cast<int>(std::max<int64_t>(ms, 0))); }
 
@@ -92,14 +87,14 @@ bool PosixPrinterDevice::open() {
   // Non-blocking: a FIFO nobody reads, or a device that is not ready, must
   // not stop the program at the open.
   fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd_ < 0) fail("printer " + target_ + ": " + std::strerror(errno));
+  if (fd_ < 0) fail(errno_text("printer " + target_, errno));
   return fd_ >= 0;
 }
 
 bool PosixPrinterDevice::open_command(const std::string& command) {
   int p[2];
   if (::pipe2(p, O_CLOEXEC) != 0) {
-    fail("printer command \"" + command + "\": " + std::strerror(errno));
+    fail(errno_text("printer command \"" + command + "\"", errno));
     return false;
   }
   const pid_t pid = ::fork();
@@ -107,7 +102,7 @@ bool PosixPrinterDevice::open_command(const std::string& command) {
     const int err = errno;
     ::close(p[0]);
     ::close(p[1]);
-    fail("printer command \"" + command + "\": " + std::strerror(err));
+    fail(errno_text("printer command \"" + command + "\"", err));
     return false;
   }
   if (pid == 0) {
@@ -145,7 +140,7 @@ bool PosixPrinterDevice::write_waiting() {
     if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     const int err = w < 0 ? errno : EIO;
     if (child_ > 0 && err == EPIPE) fail(command_end_text());
-    else fail("printer " + target_ + ": " + std::strerror(err));
+    else fail(errno_text("printer " + target_, err));
     return false;
   }
   head_ = tail_ = 0;
@@ -175,11 +170,15 @@ void PosixPrinterDevice::fail(std::string why) {
 }
 
 void PosixPrinterDevice::close() {
-  const int64_t deadline = mono_ms() + kCloseWaitMs;
   if (fd_ >= 0) {
+    const int64_t start = mono_ms();
+    int64_t moved = start;  // when the printer last took something
     while (head_ != tail_ && trouble_.empty()) {
+      const size_t before = tail_ - head_;
       if (!write_waiting() || head_ == tail_) break;
-      const int64_t left = deadline - mono_ms();
+      const int64_t now = mono_ms();
+      if (tail_ - head_ < before) moved = now;
+      const int64_t left = std::min(moved + kDrainStallMs, start + kDrainMs) - now;
       if (left <= 0) break;
       pollfd p{fd_, POLLOUT, 0};
       ::poll(&p, 1, static_cast<int>(left));
@@ -188,7 +187,7 @@ void PosixPrinterDevice::close() {
     fd_ = -1;
   }
   head_ = tail_ = 0;
-  end_child(deadline);
+  end_child(mono_ms() + kEndWaitMs);
   // A file or command that failed may be had again after a close.
   trouble_.clear();
   if (env_) named_ = false;

@@ -42,8 +42,13 @@ class PrinterDevice {
 class PosixPrinterDevice final : public PrinterDevice {
  public:
   static constexpr int64_t kRetryMs = 50;        // waiting bytes are tried again this often
-  static constexpr int64_t kCloseWaitMs = 1000;  // for the waiting bytes and the command's end
-  static constexpr int64_t kTermWaitMs = 300;    // after SIGTERM, before SIGKILL
+  // At close: waiting bytes go on while the printer takes some every
+  // kDrainStallMs, for kDrainMs at most; then a command whose input is closed
+  // has kEndWaitMs to finish before SIGTERM, and kTermWaitMs before SIGKILL.
+  static constexpr int64_t kDrainStallMs = 100;
+  static constexpr int64_t kDrainMs = 1000;
+  static constexpr int64_t kEndWaitMs = 300;
+  static constexpr int64_t kTermWaitMs = 200;
 
   // The printer QXPRN names in env, looked up at the first byte.
   explicit PosixPrinterDevice(const Environment& env) : env_(&env) {}

@@ -25,7 +25,11 @@ void Printer::put(uint8_t b) {
   }
   switch (dev.put(b)) {
     case PrinterDevice::Put::Taken:
-      if (b == kLf || b == kFf) dev.flush();
+      // A line goes out whole; a printer found lost on the way is told at once.
+      if (b == kLf || b == kFf) {
+        dev.flush();
+        if (!dev.trouble().empty()) stop(dev);
+      }
       return;
     case PrinterDevice::Put::Full:
       suspended_ = true;
@@ -33,10 +37,14 @@ void Printer::put(uint8_t b) {
       p_.ui.ui_message("The printer takes nothing; printer copy suspended");
       return;
     case PrinterDevice::Put::Failed:
-      failed_ = true;
-      p_.ui.ui_message(sjis(dev.trouble()) + "; printer copy off");
+      stop(dev);
       return;
   }
+}
+
+void Printer::stop(const PrinterDevice& dev) {
+  failed_ = true;
+  p_.ui.ui_message(sjis(dev.trouble()) + "; printer copy off");
 }
 
 }  // namespace tw

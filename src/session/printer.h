@@ -27,6 +27,8 @@ class Printer {
   bool failed() const { return failed_; }
 
  private:
+  void stop(const PrinterDevice& dev);
+
   Program& p_;
   bool suspended_ = false;
   bool failed_ = false;

@@ -6,6 +6,7 @@
 
 #include "core/program.h"
 #include "platform/linux/lines/fd_stream.h"
+#include "platform/linux/lines/line_factory.h"
 #include "platform/linux/linux_host.h"
 
 namespace tw::peers {
@@ -14,6 +15,8 @@ struct RealProgram {
   LinuxHost host;
   Machine m{host};
   Program p{m};
+
+  RealProgram() { m.line_opener = open_line; }
 
   // Takes what the line brings, through the driver's ring, until done says
   // so or the time is up; true when done.

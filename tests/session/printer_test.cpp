@@ -64,6 +64,7 @@ TEST(Printer, AFailedPrinterEndsTheCopyWithOneMessage) {
   r.print("first\n");
   r.prn.fail_with = "printer /dev/full: No space left on device";
   r.receive("second\r\nthird\r\n");
+  EXPECT_EQ(r.shown("printer copy off"), 1);
   EXPECT_TRUE(r.p.pump.printer.failed());
   EXPECT_EQ(r.shown("printer /dev/full: No space left on device; printer copy off"), 1);
   EXPECT_EQ(r.prn.printed, "first\n");

@@ -11,18 +11,14 @@ class SimPrinterDevice final : public PrinterDevice {
  public:
   std::string printed;           // what the printer took
   bool taking = true;            // false: nothing leaves the buffer
-  std::string fail_with;         // not empty: the next byte fails with this trouble
+  std::string fail_with;         // not empty: the printer fails with this trouble when it next takes bytes
   size_t closes = 0;
 
   Put put(uint8_t b) override {
     if (!trouble_.empty()) return Put::Failed;
-    if (!fail_with.empty()) {
-      trouble_ = fail_with;
-      waiting_.clear();
-      return Put::Failed;
-    }
     if (waiting_.size() == kHeldBytes) {
       flush();
+      if (!trouble_.empty()) return Put::Failed;
       if (waiting_.size() == kHeldBytes) return Put::Full;
     }
     waiting_.push_back(static_cast<char>(b));
@@ -31,6 +27,12 @@ class SimPrinterDevice final : public PrinterDevice {
   }
   void flush() override {
     if (!taking) return;
+    if (!fail_with.empty()) {
+      trouble_ = fail_with;
+      fail_with.clear();
+      waiting_.clear();
+      return;
+    }
     printed += waiting_;
     waiting_.clear();
   }
