@@ -122,14 +122,19 @@ char drive_letter(std::string_view dos) {
   return 0;
 }
 
+// "." and ".." are whole names, with no extension, in a pattern as in a name.
+std::pair<std::string_view, std::string_view> name_parts(std::string_view s) {
+  if (s == "." || s == "..") return {s, {}};
+  return split_ext(s);
+}
+
 }  // namespace
 
 bool dos_match(std::string_view pattern, std::string_view name) {
   const std::string p = upper_sjis(pattern);
   const std::string n = upper_sjis(name);
-  const auto [pn, pe] = split_ext(p);
-  const auto [nn, ne] = (n == "." || n == "..") ? std::pair<std::string_view, std::string_view>{n, {}}
-                                                : split_ext(n);
+  const auto [pn, pe] = name_parts(p);
+  const auto [nn, ne] = name_parts(n);
   return match_part(pn, nn) && match_part(pe, ne);
 }
 

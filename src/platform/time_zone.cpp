@@ -11,6 +11,12 @@ namespace tw {
 namespace {
 
 constexpr int64_t kDay = 86400;
+// Epoch seconds beyond this (a file time from a foreign file system may be
+// anything) are taken as this: about a billion years, whose year still fits
+// an int and whose arithmetic cannot overflow.
+constexpr int64_t kEpochLimit = int64_t{1} << 55;
+
+int64_t within_calendar(int64_t s) { return std::clamp(s, -kEpochLimit, kEpochLimit); }
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -94,6 +100,7 @@ int64_t days_from_civil(int year, int month, int day) {
 }
 
 LocalTime civil_from_seconds(int64_t seconds) {
+  seconds = within_calendar(seconds);
   const int64_t days = floor_div(seconds, kDay);
   const int64_t rem = seconds - days * kDay;
   const int64_t z = days + 719468;
@@ -163,6 +170,7 @@ bool TimeZone::in_dst(int64_t epoch_seconds) const {
 }
 
 LocalTime TimeZone::local(int64_t epoch_seconds) const {
+  epoch_seconds = within_calendar(epoch_seconds);
   if (system_) return system_local(epoch_seconds);
   const bool dst = in_dst(epoch_seconds);
   LocalTime t = civil_from_seconds(epoch_seconds - west_ + (dst ? 3600 : 0));

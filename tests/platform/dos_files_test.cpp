@@ -72,6 +72,8 @@ TEST(DosMatch, WildcardsFollowTheMsDosRules) {
       {"*.*", "QXV.DAT", true},
       {"*.*", "README", true},
       {"*.*", ".", true},
+      {"..", "..", true},  // "." and ".." have no extension in a pattern either
+      {".", "..", false},
       {"*", "README", true},
       {"*", "QXV.DAT", false},  // no '.' in the pattern: no extension
       {"*.dat", "qxv.DAT", true},
@@ -97,6 +99,7 @@ TEST(DosFiles, FindFirstAndNextListWhatTheAttributesAskFor) {
   EXPECT_EQ(tr.find_all("*", dosattr::kHidden), (V{".hidden", "README"}));
   EXPECT_EQ(tr.find_all("qx\\*.*", dosattr::kDirectory), (V{".", "..", "LOG", "QX.BCH", "表.TXT"}));
   EXPECT_EQ(tr.find_all("QX\\*.bch", 0), (V{"QX.BCH"}));
+  EXPECT_EQ(tr.find_all("qx\\..", dosattr::kDirectory), (V{".."}));
 
   DosFind f;
   EXPECT_EQ(tr.files.find_first("*.XYZ", 0, f), doserr::kFileNotFound);

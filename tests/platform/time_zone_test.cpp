@@ -86,5 +86,19 @@ TEST(DosDateTime, PacksAndUnpacksTheDirectoryEntryWords) {
   EXPECT_EQ(dos_unpack(dos_pack(LocalTime{2200, 1, 1})).year, 2107);
 }
 
+// A file time on a foreign file system may be any 64-bit number: the
+// ends of the range are the latest and earliest times, never a wrapped year.
+TEST(DosDateTime, EpochSecondsBeyondAnyCalendarPackAsTheEndsOfTheRange) {
+  const TimeZone zone = TimeZone::from_tz("JST-9");
+  const DosDateTime last{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
+  const DosDateTime first{(1 << 5) | 1, 0};
+  for (int64_t t : {INT64_MAX, INT64_MAX - 1000, int64_t{1} << 62})
+    EXPECT_EQ(dos_pack(zone.local(t)), last) << t;
+  for (int64_t t : {INT64_MIN, INT64_MIN + 1000, -(int64_t{1} << 62)})
+    EXPECT_EQ(dos_pack(zone.local(t)), first) << t;
+  EXPECT_GT(zone.local(INT64_MAX).year, 1000000);
+  EXPECT_LT(civil_from_seconds(INT64_MIN).year, -1000000);
+}
+
 }  // namespace
 }  // namespace tw
