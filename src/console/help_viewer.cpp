@@ -17,12 +17,22 @@ constexpr int kFirstRollCode = 0xFD;
 int lower(int k) { return (k >= 'A' && k <= 'Z') ? k + ('a' - 'A') : k; }
 int upper(int k) { return (k >= 'a' && k <= 'z') ? k - ('a' - 'A') : k; }
 
-// One read of at most 127 bytes, as fgets gives it (a longer line comes in pieces).
+// One read of at most 127 bytes up to and with the line end, as fgets gives
+// it (a longer line comes in pieces). Every byte is kept, a NUL too, so that
+// a piece read is never empty and its end tells whether the line is done.
 bool read_piece(std::FILE* f, std::string& out) {
-  std::array<char, HelpViewer::kLineMax + 1> buf{};
-  if (!std::fgets(buf.data(), static_cast<int>(buf.size()), f)) return false;
-  out.assign(buf.data());
-  return true;
+  out.clear();
+  for (int c; out.size() < HelpViewer::kLineMax && (c = std::getc(f)) != EOF;) {
+    out.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return !out.empty();
+}
+
+// What of a piece is shown: its bytes without NULs.
+std::string shown_text(std::string piece) {
+  std::erase(piece, '\0');
+  return piece;
 }
 
 }  // namespace
@@ -103,7 +113,7 @@ HelpViewer::PageEnd HelpViewer::show_page(std::FILE* f) {
       }
       return brk ? PageEnd::Break : PageEnd::Section;
     }
-    con.con_puts(line);
+    con.con_puts(shown_text(line));
   }
   return PageEnd::EndOfFile;
 }

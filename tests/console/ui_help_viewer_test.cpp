@@ -182,6 +182,20 @@ TEST(UiHelpViewer, LongLinesComeInPieces) {
                       "/after");
 }
 
+// A NUL byte starts the next piece of an over-long header line: the rest of
+// the header is still skipped and the page begins on the next line. A NUL in
+// page text is left out.
+TEST(UiHelpViewer, NulBytesInLongHeadersAndInText) {
+  const std::string nul(1, '\0');
+  Help h(";L" + std::string(125, 'h') + nul + "rest of the header\r\n" + "first" + nul + "more\r\nsecond\r\n" +
+         ";" + std::string(126, ';') + nul + "\r\nnot shown\r\n");
+  h.keys("x");
+  std::string rows;
+  h.on_wait([&] { rows = h.row(1) + "/" + h.row(2) + "/" + h.row(3); });
+  h.p.help.help_show('L');
+  EXPECT_EQ(rows, "firstmore/second/");
+}
+
 // Our own help file: built from its UTF-8 source, and every page fits the screen.
 TEST(UiHelpViewer, OurHelpFileMatchesItsSourceAndFitsTheScreen) {
   std::ifstream src(std::string(TW_SOURCE_DIR) + "/tools/help/QXV.HLP.utf8", std::ios::binary);
