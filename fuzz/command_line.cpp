@@ -3,7 +3,7 @@
 // Whatever the options say, the home directory and the phone-book name keep
 // within their sizes and end as the program expects, and the program either
 // goes on or ends with code 0 or 1. -t sleeps on a clock that moves with the
-// work, and the ESC typed every virtual second ends the sleep.
+// work, and the ESC typed every 20 virtual ms ends the sleep.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string& dir = home();
-  tw::fuzz::WorkClock clock;
+  tw::fuzz::WorkClock clock({}, 20);
   tw::Machine m(clock);
   m.files.set_root(dir);
   m.files.set_current_dir(dir);

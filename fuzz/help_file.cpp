@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as QXV.HLP, shown by the help viewer.
 // Input: the topic byte, the count of keys (low nibble), those keys, then
 // the file. The keys are typed first (paging back and forth, the chooser),
-// then ESC every virtual second, so every showing must end.
+// then ESC every 20 virtual ms, so every showing must end.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string& dir = tw::fuzz::scratch_dir("help");
   tw::fuzz::write_file(dir + "/QXV.HLP", file);
-  tw::fuzz::WorkClock clock(keys);
+  tw::fuzz::WorkClock clock(keys, 20);
   tw::Machine m(clock);
   m.files.set_root(dir);
   m.files.set_current_dir(dir);

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string sep = (choice & 8) ? "=" : " ";
 
   const std::string& dir = tw::fuzz::scratch_dir("set");
-  tw::fuzz::WorkClock clock;
+  tw::fuzz::WorkClock clock({}, 20);
   tw::Machine m(clock);
   m.files.set_root(dir);
   m.files.set_current_dir(dir);

@@ -1,6 +1,6 @@
 // The outside for fuzz targets that run the program: a clock that moves with
 // the work the program does, the keys of the input typed first, then ESC
-// every virtual second, so that every dialogue and batch must end; one that
+// at a steady beat, so that every dialogue and batch must end; one that
 // still runs after a virtual hour is a hang that ESC cannot break. Also a
 // temporary directory per target process, removed at exit.
 #pragma once
@@ -22,10 +22,12 @@ namespace tw::fuzz {
 
 class WorkClock final : public Host {
  public:
-  static constexpr int64_t kEscEveryMs = 1000;
   static constexpr int64_t kHangMs = 60 * 60 * 1000;
 
-  explicit WorkClock(std::string_view keys = {}) : keys_(keys) {}
+  // ESC comes every esc_every_ms once the keys are typed: a second for the
+  // batch language (its waits count seconds), less where no wait counts them.
+  explicit WorkClock(std::string_view keys = {}, int64_t esc_every_ms = 1000)
+      : keys_(keys), esc_every_(esc_every_ms), next_esc_(esc_every_ms) {}
 
   int64_t now_ms() override { return now_; }
   int64_t epoch_ms() override { return 1797728400000 + now_; }
@@ -39,7 +41,7 @@ class WorkClock final : public Host {
     }
     if (now_ < next_esc_) return false;
     kbd.type("\x1B");
-    next_esc_ = now_ + kEscEveryMs;
+    next_esc_ = now_ + esc_every_;
     return true;
   }
   void present(const ScreenView&) override {}
@@ -59,8 +61,9 @@ class WorkClock final : public Host {
     }
   }
   std::string_view keys_;
+  int64_t esc_every_;
   int64_t now_ = 0;
-  int64_t next_esc_ = kEscEveryMs;
+  int64_t next_esc_;
 };
 
 // A directory of this process's own (name: tw-fuzz-<what>-XXXXXX), made on
