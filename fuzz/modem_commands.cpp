@@ -2,7 +2,8 @@
 // arbitrary QXMODEM.DIR. Input: the length of the directory text (two
 // bytes), the directory, then the bytes typed to the modem in command mode
 // (AT command lines, A/, S-registers, dial strings and numbers looked up in
-// the directory), with its replies read back as the serial port would.
+// the directory), with its replies read back as the serial port would. The
+// messages about a bad directory are few and hold only printable text.
 //
 // No call leaves the machine: name lookups in this process answer only for
 // numeric addresses, and every address is the loopback one on a port that
@@ -77,6 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tw::fuzz::write_file(dir + "/QXMODEM.DIR", directory);
   const tw::ModemDirectory parsed = tw::ModemDirectory::parse(directory);
   for (const tw::ModemDirectoryEntry& e : parsed.entries) (void)parsed.find(e.number);
+  // What a bad directory makes the user read: a few lines of printable text.
+  if (parsed.problems.size() > tw::ModemDirectory::kMaxProblems + 1) {
+    std::fprintf(stderr, "%zu messages about QXMODEM.DIR\n", parsed.problems.size());
+    std::abort();
+  }
+  for (const std::string& text : parsed.problems)
+    for (unsigned char c : text)
+      if (c < 0x20 || c >= 0x7F) {
+        std::fprintf(stderr, "a raw byte %02X in the message: %s\n", c, text.c_str());
+        std::abort();
+      }
 
   tw::ModemLine modem(dir);
   std::array<uint8_t, 256> reply{};

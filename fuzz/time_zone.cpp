@@ -4,10 +4,10 @@
 // file's time on disk may be anything), then the TZ text.
 //
 // For the MS-DOS form the local time must be a real calendar time, it must
-// survive the way back (to_epoch, then local again: the same time), and the
-// MS-DOS date and time words must keep it within their years. Values that
-// fall to the C library are only run: naming a file ('/') is left out, as
-// the library would read that file.
+// survive the way back (to_epoch, then local again: the same wall-clock
+// time), and the MS-DOS date and time words must keep it within their
+// years. Values that fall to the C library are only run: naming a file
+// ('/') is left out, as the library would read that file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -58,8 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const tw::LocalTime l = zone.local(t);
   if (!real_time(l)) fail("not a calendar time", tz, t);
-  const int64_t back = zone.to_epoch(l);
-  if (!(zone.local(back) == l)) fail("another local time on the way back", tz, t);
+  // In the hour that comes twice when daylight saving ends, the way back may
+  // take the other of the two: the same wall-clock time, the other dst flag.
+  tw::LocalTime again = zone.local(zone.to_epoch(l));
+  again.dst = l.dst;
+  if (!(again == l)) fail("another local time on the way back", tz, t);
   const tw::DosDateTime d = tw::dos_pack(l);
   const tw::LocalTime u = tw::dos_unpack(d);
   if (l.year >= 1980 && l.year <= 2107) {

@@ -59,6 +59,25 @@ TEST(TcpLine, HostClosingDropsTheCarrierAfterItsLastBytes) {
   EXPECT_NE(line->status().find("connection closed"), std::string::npos) << line->status();
 }
 
+// A host that starts compressing (MCCP) without agreement: the data before
+// it arrives, then the line ends with a message that says why.
+TEST(TelnetLine, AHostThatCompressesUnaskedIsHungUpWithAMessage) {
+  TcpServer server;
+  std::string error;
+  auto line = open_line("telnet:" + server.address(), "", error);
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(server.accept(kWaitMs));
+  const std::string deflated_a4000(
+      "\x78\x9C\xED\xC1\x31\x01\x00\x00\x00\xC2\xA0\x6C\xEB\x5F\xCA\x18\x3E\x40\x01\x00\x00\x00\x6F\x03\x6E"
+      "\x8E\xF7\xCE",
+      28);
+  server.send("login: " + std::string("\xFF\xFA\x56\xFF\xF0") + deflated_a4000 + std::string(100, 'B'));
+  LineDriver d(*line);
+  EXPECT_TRUE(d.run_until([&](const std::string&) { return !line->carrier(); }, kWaitMs));
+  EXPECT_EQ(d.got(), "login: ");
+  EXPECT_NE(line->status().find("compressed data"), std::string::npos) << line->status();
+}
+
 // inetutils telnetd for each connection, as a login host.
 struct TelnetHost {
   uint16_t port = peers::free_port();

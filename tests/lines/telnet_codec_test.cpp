@@ -113,5 +113,22 @@ TEST(TelnetCodec, AFloodOfRequestsGetsAtMostItsOwnSizeInAnswers) {
   EXPECT_LE(f.reply.size(), flood.size() * TelnetCodec::kReplyPerByte);
 }
 
+// What a host sends after starting a compressed stream (MCCP, option 86)
+// that was never agreed: deflate of 4000 'A's.
+const std::string kCompressStart{kIac, kSb, '\x56', kIac, kSe};
+const std::string kDeflated(
+    "\x78\x9C\xED\xC1\x31\x01\x00\x00\x00\xC2\xA0\x6C\xEB\x5F\xCA\x18\x3E\x40\x01\x00\x00\x00\x6F\x03\x6E"
+    "\x8E\xF7\xCE",
+    28);
+
+TEST(TelnetCodec, ACompressedStreamThatWasNotAgreedEndsTheData) {
+  TelnetCodec c(true);
+  c.start();
+  const Fed f = feed(c, "before" + kCompressStart + kDeflated);  // 4000 bytes would not fit the 40 given
+  EXPECT_EQ(f.data, "before");
+  EXPECT_NE(c.failure().find("compressed"), std::string::npos) << c.failure();
+  EXPECT_EQ(feed(c, "after").data, "");
+}
+
 }  // namespace
 }  // namespace tw

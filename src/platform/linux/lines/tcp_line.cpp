@@ -56,8 +56,10 @@ size_t TcpLine::read(std::span<uint8_t> buf) {
   if (!sock_.is_open()) return 0;
   const long got = codec_.read_from(sock_, buf);
   if (got < 0) {
-    hang_up(sock_.error() ? errno_text(host_, sock_.error())
-                          : host_ + ":" + std::to_string(port_) + ": connection closed");
+    const std::string where = host_ + ":" + std::to_string(port_) + ": ";
+    hang_up(!codec_.failure().empty() ? where + codec_.failure()
+            : sock_.error()           ? errno_text(host_, sock_.error())
+                                      : where + "connection closed");
     return 0;
   }
   return static_cast<size_t>(got);

@@ -30,7 +30,9 @@ struct TelnetCodec::State {
   uint8_t* data = nullptr;
   size_t data_n = 0;
   std::string* wire = nullptr;
+  size_t room = 0;  // of data, during one call
   bool after_cr = false;
+  std::string failure;
   std::array<bool, 256> local{};   // options we do
   std::array<bool, 256> remote{};  // options the host does
   uint16_t cols = 80, rows = 25;
@@ -45,7 +47,8 @@ struct TelnetCodec::State {
   State& operator=(const State&) = delete;
 
   void received(const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
+    if (!failure.empty()) return;
+    for (size_t i = 0; i < n && data_n < room; ++i) {
       const uint8_t b = static_cast<uint8_t>(p[i]);
       // Outside binary mode a CR comes as CR NUL; the NUL is no data.
       if (after_cr && b == 0 && !remote[TELNET_TELOPT_BINARY]) {
@@ -80,6 +83,11 @@ struct TelnetCodec::State {
       case TELNET_EV_DONT: s.local[ev->neg.telopt] = false; break;
       case TELNET_EV_WILL: s.remote[ev->neg.telopt] = true; break;
       case TELNET_EV_WONT: s.remote[ev->neg.telopt] = false; break;
+      case TELNET_EV_COMPRESS:
+        // libtelnet inflates a COMPRESS2 stream as soon as the host starts
+        // one, agreed or not; what comes out is no data of this line.
+        if (ev->compress.state) s.failure = "the host sent compressed data, which was not agreed";
+        break;
       case TELNET_EV_TTYPE:
         if (ev->ttype.cmd == TELNET_TTYPE_SEND && s.local[TELNET_TELOPT_TTYPE])
           telnet_ttype_is(s.t, std::string(kTerminalType).c_str());
@@ -95,6 +103,7 @@ TelnetCodec::TelnetCodec(TelnetCodec&&) noexcept = default;
 TelnetCodec& TelnetCodec::operator=(TelnetCodec&&) noexcept = default;
 
 bool TelnetCodec::on() const { return st_->on; }
+const std::string& TelnetCodec::failure() const { return st_->failure; }
 bool TelnetCodec::binary_out() const { return st_->local[TELNET_TELOPT_BINARY]; }
 bool TelnetCodec::binary_in() const { return st_->remote[TELNET_TELOPT_BINARY]; }
 bool TelnetCodec::remote_echo() const { return st_->remote[TELNET_TELOPT_ECHO]; }
@@ -118,6 +127,7 @@ size_t TelnetCodec::decode(std::span<const uint8_t> in, uint8_t* out, std::strin
   }
   st_->data = out;
   st_->data_n = 0;
+  st_->room = in.size();
   st_->wire = &reply;
   telnet_recv(st_->t, reinterpret_cast<const char*>(in.data()), in.size());
   st_->data = nullptr;
@@ -166,12 +176,14 @@ long TelnetCodec::read_from(FdStream& sock, std::span<uint8_t> buf) {
     want = std::min(want, room > kReplySlack ? (room - kReplySlack) / kReplyPerByte : 0);
     if (want == 0) return sock.is_open() ? 0 : -1;
   }
+  if (!st_->failure.empty()) return -1;
   std::array<uint8_t, 4096> raw;
   const ssize_t n = sock.read_some(std::span<uint8_t>(raw.data(), std::min(raw.size(), want)));
   if (n < 0) return -1;
   std::string reply;
   const size_t got = decode(std::span<const uint8_t>(raw.data(), static_cast<size_t>(n)), buf.data(), reply);
   if (!reply.empty()) sock.send(reply);
+  if (!st_->failure.empty() && got == 0) return -1;
   return static_cast<long>(got);
 }
 

@@ -35,9 +35,14 @@ class TelnetCodec {
   // Received bytes: data into out (room for in.size()), answers to send back
   // appended to reply. Returns the data count.
   size_t decode(std::span<const uint8_t> in, uint8_t* out, std::string& reply);
+  // Why the host's bytes can no longer be read (empty while they can): the
+  // host began a compressed stream (MCCP), which was never agreed. Nothing
+  // it sends is data after that, and reading stops.
+  const std::string& failure() const;
   // Reads what the stream has and can be answered within its send queue (at
   // most buf.size() bytes), decodes it into buf and queues the answers.
-  // Returns the data count, or -1 when the stream is closed or failed. While
+  // Returns the data count, or -1 when the stream is closed or failed or the
+  // protocol broke (failure() says why). While
   // the queue to the host is full nothing is read: the host is held.
   long read_from(FdStream& sock, std::span<uint8_t> buf);
   // One byte to send, as it goes on the wire.
