@@ -7,7 +7,8 @@
 //
 // No call leaves the machine: name lookups in this process answer only for
 // numeric addresses, and every address is the loopback one on a port that
-// refuses, so a dial ends in NO CARRIER or BUSY at once.
+// refuses, so a dial ends in NO CARRIER or BUSY at once; and no directory
+// line may start a program.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netdb.h>
@@ -71,7 +72,11 @@ extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t dir_len = std::min<size_t>(data[0] | (data[1] << 8), size - 2);
-  const std::string_view directory(reinterpret_cast<const char*>(data + 2), dir_len);
+  // No program is started either: a directory line may name one
+  // (exec:command), and the fuzzer's text must never run as a command.
+  std::string directory(reinterpret_cast<const char*>(data + 2), dir_len);
+  for (size_t at = directory.find(tw::kExecPrefix); at != std::string::npos; at = directory.find(tw::kExecPrefix, at))
+    directory[at + 3] = '_';
   const std::string_view typed(reinterpret_cast<const char*>(data + 2 + dir_len), size - 2 - dir_len);
 
   const std::string& dir = tw::fuzz::scratch_dir("modem");

@@ -194,12 +194,7 @@ std::optional<BookStamp> book_stamp_of(const DosFiles& files, std::string_view p
   return BookStamp{d.stamp, d.size};
 }
 
-namespace {
-
-// Whether the raw bytes of a line can take the stamp: after blanks a ';', at
-// least 40 characters with the line end, and no double-byte character
-// across either edge of columns 20 to 37.
-bool takes_stamp(std::string_view raw) {
+bool line_takes_stamp(std::string_view raw) {
   size_t len = 0;
   while (len < raw.size() && raw[len] != '\n' && raw[len] != '\r' && raw[len] != '\x1A' && raw[len] != '\0') ++len;
   const std::string_view text = raw.substr(0, len);
@@ -219,8 +214,6 @@ bool takes_stamp(std::string_view raw) {
   return true;
 }
 
-}  // namespace
-
 StampWrite write_stamp_in_place(const DosFiles& files, std::string_view path, long offset,
                                 const BookStamp& stamp, std::string_view text) {
   FilePtr f = files.open(path, "r+b");
@@ -230,7 +223,7 @@ StampWrite write_stamp_in_place(const DosFiles& files, std::string_view path, lo
   std::array<char, 256> raw{};
   if (offset < 0 || std::fseek(f.get(), offset, SEEK_SET) != 0) return StampWrite::kNoCommentLine;
   const size_t got = std::fread(raw.data(), 1, raw.size(), f.get());
-  if (!takes_stamp(std::string_view(raw.data(), got))) return StampWrite::kNoCommentLine;
+  if (!line_takes_stamp(std::string_view(raw.data(), got))) return StampWrite::kNoCommentLine;
   std::array<char, kStampBytes + 1> out{};
   std::snprintf(out.data(), out.size(), "- %16.16s", std::string(text).c_str());
   if (std::fseek(f.get(), offset + kStampColumn, SEEK_SET) != 0 ||

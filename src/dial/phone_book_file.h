@@ -104,6 +104,10 @@ enum class StampWrite {
 inline constexpr long kStampColumn = 20;
 inline constexpr size_t kStampBytes = 18;
 inline constexpr size_t kStampLineMin = 40;  // characters of the line, its line end counted
+// Whether the raw bytes of a line (from its first byte on) can take the
+// stamp: after blanks a ';', at least 40 characters with its line end, and
+// no double-byte character across either edge of columns 20 to 37.
+bool line_takes_stamp(std::string_view raw);
 // Writes "- %16.16s" with text into columns 20 to 37 of the line at offset,
 // in place with one write, when the file is still as recorded in stamp and
 // that line is a comment line long enough to hold it; then gives the file its
