@@ -226,7 +226,7 @@ std::string BatchRunner::expand(const LoadedBatch& b, std::string_view line) con
       if (b.has_args) {
         put(b.args[static_cast<size_t>(d)]);
       } else if (d == 0) {
-        put(p_.state.program_dir + std::string(kPhoneBookName));
+        put(p_.state.program_dir + p_.state.phone_book_name);
       }
       i += 2;
     } else if (const size_t close = line.find('%', i + 1); close != std::string_view::npos) {

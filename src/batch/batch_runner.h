@@ -67,7 +67,6 @@ class BatchRunner {
   static constexpr uint8_t kStatusAttr = 0xA5;
   static constexpr uint8_t kStatusOffAttr = 0xE1;
   static constexpr int kStatusNameColumn = 58;
-  static constexpr std::string_view kPhoneBookName = "QXV.DAT";
 
   explicit BatchRunner(Program& p) : p_(p) {}
   BatchRunner(const BatchRunner&) = delete;

@@ -135,6 +135,7 @@ void CommandMenu::auto_login() {
   if (entry < 0) return;
   if (p_.settings.sw3 && p_.serial.rs_carrier()) {
     p_.dialer.dial_one_entry(entry);  // the line is up: log in without dialing
+    p_.book.close();
   } else {
     p_.dialer.dial(entry);
   }

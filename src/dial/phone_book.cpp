@@ -1,20 +1,48 @@
 #include "dial/phone_book.h"
 
+#include "batch/batch_file.h"
 #include "console/sjis_text.h"
 #include "core/program.h"
+#include "platform/encoding.h"
 
 namespace tw {
 
-// Not built yet: the header and the start-up sections are not read.
-void PhoneBook::read_at_startup() {}
+namespace {
+constexpr char kBell = 0x07;
+}  // namespace
+
+std::string PhoneBook::path() const { return p_.state.program_dir + p_.state.phone_book_name; }
+
+FilePtr PhoneBook::open_read() const {
+  FilePtr f = p_.m.files.open(path(), "rb");
+  if (!f) p_.ui.ui_message(sjis("電話帳ファイル ") + p_.state.phone_book_name + sjis(" がありません"));
+  return f;
+}
+
+bool PhoneBook::open() {
+  file_ = open_read();
+  return file_ != nullptr;
+}
+
+const std::string& PhoneBook::current_number_text() const {
+  static const std::string kEmpty;
+  return current_number >= 0 ? entry_numbers[static_cast<size_t>(current_number)] : kEmpty;
+}
+
+void PhoneBook::run_section() {
+  BatchRunner& b = p_.batch;
+  const std::string saved = b.batch_name;
+  b.batch_name = p_.state.phone_book_name.substr(0, BatchRunner::kNameMax);
+  b.in_phone_book = true;
+  b.load_and_run(file_.get(), nullptr, true);
+  b.in_phone_book = false;
+  b.batch_name = saved;
+}
 
 void PhoneBook::apply_speed_string(std::string_view text) {
   if (speed_accepted_) return;
   speed_accepted_ = true;
-  uint32_t speed = 0;
-  for (size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    speed = speed * 10 + static_cast<uint32_t>(text[i] - '0');
-  p_.settings.speed = static_cast<uint16_t>(speed);
+  p_.settings.speed = static_cast<uint16_t>(leading_speed(text).value_or(0));
   p_.serial.rs_set_speed(p_.settings.speed);
   std::string lower(text);
   text_lower_sjis(lower);
@@ -30,11 +58,145 @@ void PhoneBook::apply_speed_string(std::string_view text) {
   }
 }
 
-// Not built yet: the entries are not read, so an ID can be matched against
-// nothing. A missing phone book is result 2, IDs given are result 1.
-int PhoneBook::lookup_bbs_ids(const std::vector<std::string>& ids, LookupMode) {
-  if (!p_.m.files.open(p_.state.program_dir + p_.state.phone_book_name, "rb")) return 2;
-  return ids.empty() ? 0 : 1;
+void PhoneBook::apply_options(std::string_view options) {
+  for (const BookOption& w : book_option_words(options)) {
+    switch (w.letter | 0x20) {
+      case 'b': p_.startup.scroll_option(w.rest); break;
+      case 'x':
+        if (!w.rest.empty() && w.rest[0] >= '0' && w.rest[0] <= '9') p_.settings.boxtype = static_cast<uint16_t>(w.rest[0] - '0');
+        if (w.rest.size() > 1 && w.rest[1] >= '0' && w.rest[1] <= '9') menu_frame = w.rest[1] - '0';
+        break;
+      default:
+        // The text names QX.DAT whatever the phone book is called.
+        p_.con.con_puts(sjis("\n無効なオプション '") + w.letter + sjis("' が QX.DAT にあります : ") + kBell);
+        break;
+    }
+  }
+}
+
+void PhoneBook::read_at_startup() {
+  if (!open()) return;
+  TextLine line;
+  if (!read_text_line(file_.get(), line)) {
+    close();
+    return;
+  }
+  if (!is_empty_line(line.text)) {
+    const BookHeader h = parse_book_header(line.text);
+    title = h.title;
+    p_.con.con_puts(" : " + h.title + "\n");
+    if (h.speed) apply_speed_string(*h.speed);
+    if (h.options) apply_options(*h.options);
+  }
+  run_section();
+  p_.m.work.fkey_line = p_.settings.sw1 == 0 ? 1 : 0;
+  run_section();
+  record_stamp();
+  close();
+  p_.serial.diskbios_guard(p_.settings.diskbios != 0);
+}
+
+int PhoneBook::skip_to_entries() {
+  TextLine line;
+  if (!read_text_line(file_.get(), line)) return kEnded;  // the header line
+  if (is_empty_line(line.text)) return kLoaded;
+  for (;;) {
+    if (!read_text_line(file_.get(), line)) return kEnded;
+    if (ends_section(line.text)) break;
+  }
+  if (line.text[0] == '#') run_section();
+  return kLoaded;
+}
+
+int PhoneBook::load_entry(int n) {
+  TextLine line;
+  for (;;) {
+    do {
+      if (!read_text_line(file_.get(), line)) return kEnded;
+    } while (ends_section(line.text));
+    if (n == 0) break;
+    if (!skip_past_empty_line(file_.get())) return kEnded;
+    --n;
+  }
+  const EntryHeader e = parse_entry_header(line.text);
+  entry_name = e.name;
+  // A speed string without a number leaves the speed as it is.
+  if (const auto speed = leading_speed(e.speed)) p_.settings.speed = static_cast<uint16_t>(std::min<uint32_t>(*speed, 65535));
+  reliable_link = speed_is_reliable(e.speed) ? 1 : 0;
+  entry_numbers = e.numbers;
+  current_number = 0;
+  entry_body_offset = std::ftell(file_.get());
+  p_.batch.batch_abort = false;
+  run_section();
+  return p_.batch.batch_abort ? kAborted : kLoaded;
+}
+
+void PhoneBook::run_login_part() {
+  if (!file_) return;
+  BatchRunner& b = p_.batch;
+  const std::string saved = b.batch_name;
+  b.batch_name = entry_name.substr(0, BatchRunner::kNameMax);
+  b.in_phone_book = true;
+  b.run_framed(file_.get(), nullptr, true);
+  b.in_phone_book = false;
+  b.batch_name = saved;
+}
+
+void PhoneBook::record_stamp() {
+  if (const auto now = book_stamp_of(p_.m.files, path())) {
+    stamp_ = *now;
+    stamp_recorded_ = true;
+  } else {
+    stamp_recorded_ = false;
+  }
+  stamp_comment_ = p_.settings.comment;
+}
+
+bool PhoneBook::changed_since_read() {
+  const auto now = book_stamp_of(p_.m.files, path());
+  if (stamp_recorded_ && now && *now == stamp_ && stamp_comment_ == p_.settings.comment) return false;
+  record_stamp();
+  return true;
+}
+
+void PhoneBook::write_access_stamp(std::string_view date_time) {
+  if (entry_body_offset < 0) return;
+  const long offset = entry_body_offset;
+  entry_body_offset = -1;
+  if (!stamp_recorded_) return;
+  write_stamp_in_place(p_.m.files, path(), offset, stamp_, date_time);
+}
+
+void PhoneBook::end_entry() {
+  entry_name = std::string(kNoName);
+  current_number = -1;
+}
+
+int PhoneBook::lookup_bbs_ids(const std::vector<std::string>& ids, LookupMode mode) {
+  FilePtr f = open_read();
+  if (!f) return 2;
+  const BbsIdTable table = read_bbs_id_table(f.get());
+  f.reset();
+  const bool nostop = p_.settings.nostop != 0;
+  int result = 0;
+  for (const std::string& id : ids) {
+    const int at = table.find(id);
+    if (at >= 0) {
+      if (mode != LookupMode::CheckAndReport && !p_.book_menu.list.add(at)) p_.ui.ui_bell();
+      continue;
+    }
+    const bool counts = mode == LookupMode::CheckAndReport || !nostop;
+    if (counts) result = 1;
+    const bool report = mode == LookupMode::CheckAndReport || (mode == LookupMode::AddAndReport && nostop);
+    if (report) {
+      const std::string text = sjis("Error [ ") + id + sjis(" ]: ＢＢＳ−ＩＤが間違っています\n");
+      // The check of -t comes before the screen is taken over.
+      if (mode == LookupMode::CheckAndReport) p_.m.host().print_plain(text);
+      else p_.con.con_puts(text);
+    }
+    if (mode != LookupMode::AddAndReport || nostop) p_.ui.ui_bell();
+  }
+  return result;
 }
 
 }  // namespace tw

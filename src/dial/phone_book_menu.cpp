@@ -1,13 +1,362 @@
 #include "dial/phone_book_menu.h"
 
+#include <algorithm>
+
+#include "batch/batch_file.h"
 #include "core/program.h"
+#include "dial/phone_book_file.h"
+#include "platform/encoding.h"
+#include "platform/key_event.h"
 
 namespace tw {
 
-// Not built yet: there is no list to choose from.
+namespace {
+
+constexpr int kRight = 4, kLeft = 19, kUp = 5, kDown = 24, kIns = 22, kDel = 7, kClr = 25;
+constexpr int kTab = 9, kEsc = 0x1B, kReturn = '\r', kPrefix = 0xFF;
+constexpr uint8_t kBandAttr = 0xE5;
+constexpr uint8_t kHorizontalLine = 0x95;  // graph code of the ruled frame
+constexpr int kTitleColumn = 9;
+constexpr int kHelpColumn = 18;
+constexpr int kNonStopColumn = 66;
+constexpr std::string_view kNonStop = "[NonStop]";
+constexpr int kFrameWidth = 80;
+constexpr int kTitleMax = 70;  // what fits between the title column and the frame's edge
+constexpr int kPromptX = 21, kPromptY = 17, kPromptWidth = 42;
+constexpr int kRowBytes = 80;
+
+int upper(int k) { return k >= 'a' && k <= 'z' ? k - 32 : k; }
+
+}  // namespace
+
+int PhoneBookMenu::columns() const { return p_.settings.comment ? 2 : 4; }
+int PhoneBookMenu::cell_x(int k) const { return 2 + (kFrameWidth / columns()) * (k % columns()); }
+int PhoneBookMenu::cell_y(int k) const { return 2 + k / columns(); }
+
 int PhoneBookMenu::menu() {
-  p_.ui.ui_not_available("phone-book menu");
-  return -1;
+  Console& con = p_.con;
+  if (p_.bg_redial.active()) {
+    const int host = p_.bg_redial.stop();
+    if (p_.serial.rs_carrier()) {
+      list.remove(host);
+      return host;
+    }
+    p_.ui.ui_message(sjis("バックグラウンド・リダイアリングを解除しました"));
+    p_.sender.send_string_paced("\r");
+    return -1;
+  }
+  if (!p_.book.open()) return -1;
+  const int x = con.con_where_x();
+  const int y = con.con_where_y();
+  const int top = con.con_window_top();
+  con.con_snapshot(0);
+  con.con_attr_stack(0);
+  p_.fep.fepctl_suspend();
+  con.con_set_window(1, p_.settings.lines);
+  con.con_set_cursor_form(0);
+  const auto& rec = p_.m.keydefs.record(kInsKey);
+  const std::string ins_saved(reinterpret_cast<const char*>(rec.data()),
+                              std::find(rec.begin(), rec.end(), 0) - rec.begin());
+  p_.fkeys.fkey_define(kInsKey, "\x16");
+
+  count_ = draw_menu();
+  p_.book.close();
+  blink_marks(count_);
+  const int chosen = key_loop(count_ - 1);
+
+  con.con_set_window(1, p_.settings.lines - 1);
+  con.con_attr_stack(1);
+  con.con_snapshot(1);
+  con.con_goto(x, y + top - 1);
+  p_.fep.fepctl_resume();
+  con.con_set_cursor_form(con.cursor_form);
+  p_.fkeys.fkey_define(kInsKey, ins_saved);
+  if (chosen >= 0 && edit_request) return line_table_[static_cast<size_t>(chosen)];
+  return chosen;
+}
+
+void PhoneBookMenu::draw_frame(int count) {
+  Console& con = p_.con;
+  const int frame = p_.book.menu_frame;
+  const int height = (std::max(count, 1) - 1) / columns() + 3;
+  if (frame >= 2) con.con_set_attr(kBandAttr);
+  p_.prompts.ui_draw_box(1, 1, kFrameWidth, height, frame);
+  con.con_goto(kTitleColumn, 1);
+  con.con_cputs(cell_text(title_, kTitleMax).substr(0, std::min(title_.size(), static_cast<size_t>(kTitleMax))));
+  con.con_goto(kHelpColumn, height);
+  con.con_cputs(sjis(" ←→↑↓ INS,DEL,CLR,SPACE,D,X,I,L,E,N,T,P,HELP,ESC,RETURN "));
+  con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
+}
+
+int PhoneBookMenu::draw_menu() {
+  Console& con = p_.con;
+  const uint8_t low = static_cast<uint8_t>(p_.settings.lowvideo);
+  con.con_set_attr(low);
+  const int cols = columns();
+  if (!p_.book.changed_since_read() && cache_rows_ > 0) {
+    con.con_fill_attr_rows(1, cache_rows_, low);
+    con.con_copy_rows(2, cache_rows_ + 1, cache_, 1 + 4);
+    draw_frame(cache_count_);
+    view_ = View::kComments;  // the kept rows show the comments
+    return cache_count_;
+  }
+  std::FILE* f = p_.book.file();
+  TextLine line;
+  int line_no = 0;
+  title_.clear();
+  if (read_text_line(f, line)) {
+    ++line_no;
+    title_ = parse_book_header(line.text).title;
+    while (read_text_line(f, line)) {
+      ++line_no;
+      if (is_empty_line(line.text)) break;
+    }
+  }
+  const int most = p_.settings.comment ? kMostWithComments : kMostWithoutComments;
+  line_table_.clear();
+  int count = 0;
+  bool more = !std::feof(f);
+  while (more && count < most && read_text_line(f, line)) {
+    ++line_no;
+    if (line.text[0] == '!') break;
+    if (ends_section(line.text)) continue;
+    line_table_.push_back(line_no);
+    if (count % cols == 0) {
+      con.con_goto(1, cell_y(count));
+      con.con_clear_eol();
+    }
+    con.con_goto(cell_x(count), cell_y(count));
+    con.con_cputs(cell_text(parse_entry_header(line.text).name, kNameWidth));
+    bool first = true;
+    std::optional<std::string> comment;
+    more = false;
+    while (read_text_line(f, line)) {
+      ++line_no;
+      if (is_empty_line(line.text)) {
+        more = true;
+        break;
+      }
+      if (first) comment = comment_of(line.text);
+      first = false;
+    }
+    if (cols == 2) con.con_cputs(comment ? cell_text(*comment, kNameWidth) + " " : std::string(kNameWidth + 1, ' '));
+    ++count;
+  }
+  draw_frame(count);
+  // The drawn rows are kept (characters only) for the next time.
+  cache_rows_ = count > 0 ? (count - 1) / cols + 1 : 0;
+  cache_.assign(static_cast<size_t>(std::max(cache_rows_, 1)) * kRowBytes, 0);
+  if (cache_rows_ > 0) con.con_copy_rows(2, cache_rows_ + 1, cache_, 2 + 4);
+  cache_count_ = count;
+  view_ = View::kComments;
+  return count;
+}
+
+void PhoneBookMenu::bar(int k) {
+  if (k >= 0 && k < count_) p_.con.vram_toggle_reverse(cell_x(k), cell_y(k), kNameWidth);
+}
+
+void PhoneBookMenu::mark(int k, bool on) {
+  if (k >= 0 && k < count_) p_.con.vram_set_blink(cell_x(k), cell_y(k), kNameWidth, on ? 1 : 0);
+}
+
+void PhoneBookMenu::blink_marks(int count) {
+  for (int k = 0; k < count; ++k) mark(k, list.contains(k));
+}
+
+void PhoneBookMenu::nonstop_marker() {
+  Console& con = p_.con;
+  con.con_goto(kNonStopColumn, 1);
+  if (p_.book.menu_frame >= 2) con.con_set_attr(kBandAttr);
+  if (p_.settings.nostop) {
+    con.con_cputs(kNonStop);
+  } else if (p_.book.menu_frame >= 2) {
+    con.con_set_reverse(4);
+    con.con_cputs(std::string(kNonStop.size(), ' '));
+  } else {
+    con.con_char_mode(3);
+    for (size_t i = 0; i < kNonStop.size(); ++i) con.con_putc(kHorizontalLine);
+    con.con_char_mode(0);
+  }
+  con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
+}
+
+void PhoneBookMenu::show_view(View v) {
+  view_ = v;
+  FilePtr f = p_.book.open_read();
+  if (!f) return;
+  TextLine line;
+  if (!read_text_line(f.get(), line) || !skip_past_empty_line(f.get())) return;
+  Console& con = p_.con;
+  int k = 0;
+  while (k < std::min(count_, kMostWithComments) && read_text_line(f.get(), line)) {
+    if (line.text[0] == '!') break;
+    if (ends_section(line.text)) continue;
+    const std::string header = line.text;
+    std::optional<std::string> shown;
+    bool ended = !read_text_line(f.get(), line);
+    if (v == View::kNumbers) shown = numbers_of(header);
+    else if (!ended && !is_empty_line(line.text)) shown = v == View::kStamps ? stamp_of(line.text) : comment_of(line.text);
+    con.con_goto(cell_x(k) + kNameWidth, cell_y(k));
+    con.con_cputs(shown ? cell_text(*shown, kNameWidth) + " " : std::string(kNameWidth + 1, ' '));
+    ++k;
+    if (ended || (!is_empty_line(line.text) && !skip_past_empty_line(f.get()))) break;
+  }
+}
+
+int PhoneBookMenu::bbs_id_prompt(std::string_view mode_word) {
+  const auto answer = p_.prompts.ui_prompt(kPromptX, kPromptY, "BBS-ID", std::string(mode_word), kPromptWidth);
+  p_.con.con_set_cursor_form(0);
+  if (!answer) return 3;
+  std::vector<std::string> ids;
+  size_t i = 0;
+  while (i < answer->size() && ids.size() < kMaxIds) {
+    const size_t start = answer->find_first_not_of(" ,", i);
+    if (start == std::string::npos) break;
+    const size_t end = std::min(answer->find_first_of(" ,", start), answer->size());
+    ids.push_back(answer->substr(start, end - start));
+    i = end;
+  }
+  if (ids.empty()) return 3;
+  return p_.book.lookup_bbs_ids(ids, PhoneBook::LookupMode::AddQuietly);
+}
+
+int PhoneBookMenu::fill_list() {
+  Settings& s = p_.settings;
+  PhoneBook& book = p_.book;
+  for (DialRecord* r : list.in_order()) {
+    if (r->speed != 0) continue;
+    if (!book.open() || book.skip_to_entries() != PhoneBook::kLoaded || book.load_entry(r->index) != PhoneBook::kLoaded) {
+      book.close();
+      p_.ui.ui_bell();
+      return 1;
+    }
+    book.close();
+    r->speed = s.speed;
+    r->rsmode = s.rsmode.substr(0, MultiDialList::kRsmodeMax);
+    r->modem_command = ((book.reliable_link ? s.relccmd : s.unrelcmd) + s.modemcmd).substr(0, MultiDialList::kModemCommandMax);
+    r->dial_command = s.dialcmd.substr(0, MultiDialList::kDialCommandMax);
+    r->numbers = book.entry_numbers;
+  }
+  return 0;
+}
+
+int PhoneBookMenu::key_loop(int last) {
+  Console& con = p_.con;
+  if (!list.empty()) cursor = list.head().index;
+  if (cursor > last || cursor < 0) cursor = 0;
+  bar(cursor);
+  edit_request = false;
+  log_view_request = false;
+  nonstop_marker();
+  p_.dialer.no_at_mode = p_.settings.initcmd == "SET";
+  const int cols = columns();
+  for (;;) {
+    int key = con.con_read_command_key();
+    if (key == kPrefix) continue;
+    key = upper(key);
+    if (last < 0 && key != kEsc && key != 'N' && key != 'H' && key != '?') {
+      if (key == kReturn) return -1;  // nothing to choose
+      continue;
+    }
+    const uint8_t shift = p_.m.bios.shift;
+    const int old = cursor;
+    if (key >= '0' && key <= '9') {
+      step = key - '0';
+      key = kIns;
+    }
+    if (key == kTab || key == 'I') {
+      const char* word = "MultiDial";
+      int then = kReturn;
+      if (shift & shiftbit::kCtrl) {
+        word = "NoDial";
+        then = 'I';
+      } else if (shift & shiftbit::kShift) {
+        word = "BackGround";
+        then = 'D';
+      }
+      if (bbs_id_prompt(word) != 0) then = 'I';
+      blink_marks(count_);
+      if (then == kReturn) return cursor;
+      if (then == 'I') continue;
+      key = 'D';
+    }
+    switch (key) {
+      case kRight: cursor = cursor >= last ? 0 : cursor + 1; break;
+      case kLeft: cursor = cursor <= 0 ? last : cursor - 1; break;
+      case kUp:
+        if (cursor >= cols) {
+          cursor -= cols;
+        } else {
+          cursor += (last / cols) * cols;
+          if (cursor > last) cursor -= cols;
+        }
+        break;
+      case kDown:
+        cursor += cols;
+        if (cursor > last) cursor %= cols;
+        break;
+      case kIns:
+        if (!list.add(cursor)) p_.ui.ui_bell();
+        blink_marks(count_);
+        if (!(shift & shiftbit::kShift)) {
+          cursor += step;
+          if (cursor > last) cursor = 0;
+        }
+        break;
+      case kDel:
+        list.remove(cursor);
+        mark(cursor, false);
+        break;
+      case kClr:
+        list.clear();
+        blink_marks(count_);
+        break;
+      case ' ':
+        if (!list.empty()) {
+          list.advance();
+          if (list.head().index > last) p_.ui.ui_bell();
+          else cursor = list.head().index;
+        }
+        break;
+      case 'D':
+        background_request = true;
+        if (!list.empty()) cursor = list.head().index;
+        fill_list();
+        return cursor;
+      case 'X':
+        p_.ext_dialer.hand_over(cursor);
+        break;
+      case 'E':
+        edit_request = true;
+        return cursor;
+      case 'L':
+        log_view_request = true;
+        return cursor;
+      case 'N':
+        p_.settings.nostop = !p_.settings.nostop;
+        nonstop_marker();
+        break;
+      case 'T':
+        if (p_.settings.comment) show_view(view_ == View::kStamps ? View::kComments : View::kStamps);
+        break;
+      case 'P':
+        if (p_.settings.comment) show_view(view_ == View::kNumbers ? View::kComments : View::kNumbers);
+        break;
+      case 'H':
+      case '?':
+        p_.help.help_show('A');
+        con.con_set_cursor_form(0);
+        break;
+      case kEsc: return -1;
+      case kReturn: return cursor;
+      default: break;
+    }
+    if (cursor != old) {
+      bar(old);
+      bar(cursor);
+    }
+  }
 }
 
 }  // namespace tw

@@ -1,6 +1,17 @@
-// The phone-book menu: the list of hosts to choose from, the multi-dial list
-// and the BBS-ID prompt.
+// The phone-book menu: the entries of the phone book as a grid in a frame
+// over the terminal screen, a bar to choose one, the marks of the multi-dial
+// list, the BBS-ID prompt, non-stop mode, the comment, stamp and number views,
+// and the requests it leaves for the dial sequence (edit, log view,
+// background redialing). The drawn rows are kept and shown again while the
+// phone book is unchanged.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dial/multi_dial_list.h"
 
 namespace tw {
 
@@ -8,15 +19,52 @@ class Program;
 
 class PhoneBookMenu {
  public:
+  static constexpr int kMostWithComments = 46;
+  static constexpr int kMostWithoutComments = 92;
+  static constexpr int kNameWidth = 18;
+  static constexpr int kInsKey = 23;  // the console key number of INS
+  static constexpr int kMaxIds = 16;  // IDs taken from one answer of the prompt
+
   explicit PhoneBookMenu(Program& p) : p_(p) {}
   PhoneBookMenu(const PhoneBookMenu&) = delete;
   PhoneBookMenu& operator=(const PhoneBookMenu&) = delete;
 
-  // The entry chosen, or -1.
+  // The entry chosen, or -1; with the edit request set, the line number of the entry.
   int menu();
+  // The BBS-ID prompt with its mode word: 0 every ID found, 3 no answer, else the lookup's result.
+  int bbs_id_prompt(std::string_view mode_word);
+  // Fills the records not filled yet from their entries: 0 done, 1 an entry failed (beep).
+  int fill_list();
+
+  MultiDialList list;
+  bool edit_request = false;
+  bool log_view_request = false;
+  bool background_request = false;
+  int cursor = 0;  // the entry under the bar, kept between uses
+  int step = 1;    // how far INS moves the bar
 
  private:
+  enum class View { kComments, kStamps, kNumbers };
+  int columns() const;
+  int draw_menu();
+  void draw_frame(int count);
+  int key_loop(int last);
+  void bar(int k);             // toggles the bar over entry k
+  void mark(int k, bool on);   // the blinking of entry k's name
+  void blink_marks(int count);
+  void nonstop_marker();
+  void show_view(View v);
+  int cell_x(int k) const;
+  int cell_y(int k) const;
+
   Program& p_;
+  std::string title_;
+  std::vector<int> line_table_;
+  std::vector<uint16_t> cache_;  // character words of the drawn rows
+  int cache_rows_ = 0;
+  int cache_count_ = 0;
+  View view_ = View::kComments;
+  int count_ = 0;
 };
 
 }  // namespace tw

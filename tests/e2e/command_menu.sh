@@ -8,6 +8,9 @@ source "$(dirname "$0")/lib/harness.bash"
 program=$1
 home="$E2E_TMP/home"
 mkdir -p "$home"
+# A phone book whose header line is empty: no title is printed, so the rows
+# below are counted from the banner alone.
+printf '\r\n' > "$home/QXV.DAT"
 # A host that fills the terminal's top rows, then echoes what it gets.
 printf '#!/bin/sh\nfor i in 01 02 03 04 05 06 07 08 09 10 11 12 13 14; do echo "host line $i"; done\nexec cat\n' \
   > "$E2E_TMP/host.sh"

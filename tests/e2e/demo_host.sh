@@ -1,31 +1,31 @@
 #!/usr/bin/env bash
-# Tarnwick as scripts/run starts it: the sample home and the demo host on
-# exec:. The banner and the login prompt reach the screen, a login gets the
-# menu, the JIS bulletin shows as Japanese, log-off ends with NO CARRIER, and
-# the command menu quits.
+# Tarnwick as scripts/run starts it: the sample home on the built-in modem.
+# f·1 opens the sample phone book, Return dials its first entry, 0120-0000,
+# which the modem directory answers with the demo host; the entry's login
+# part logs in and asks for the bulletin, whose JIS text shows as Japanese.
+# Log-off ends with NO CARRIER, and the command menu quits.
 source "$(dirname "$0")/lib/harness.bash"
 tarnwick=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 host="$(cd "$(dirname "$tarnwick")" && pwd)/tw_demo_host"
-e2e_start "QXHOME=$root/share/ QXLINE=exec:$host $tarnwick; echo tarnwick-ended-\$?; sleep 60"
+e2e_start "QXHOME=$root/share/ TW_DEMO_HOST=$host TW_DEMO_PASSWORD=demo $tarnwick; echo tarnwick-ended-\$?; sleep 60"
 
+e2e_wait_for "Tarnwick サンプル電話帳" 10 || { echo "FAIL the phone book was not read"; e2e_pane; exit 1; }
+e2e_keys F1
+e2e_wait_for "体験局（モデム）" || { echo "FAIL f.1 showed no phone book"; e2e_pane; exit 1; }
+e2e_check "the entry's comment" 1 "$(e2e_pane | grep -c 'モデムで電話する')"
+e2e_keys Enter
+e2e_wait_for "Dial to '体験局（モデム）', 9600 bps" || e2e_check "dialing" shown "$(e2e_pane)"
 e2e_wait_for "T A R N W I C K    demo host" 10 || { echo "FAIL the banner never appeared"; e2e_pane; exit 1; }
-e2e_wait_for "login:" || e2e_check "login prompt" shown "$(e2e_pane)"
-
-e2e_keys guest Enter
-e2e_wait_for "Password:" || e2e_check "password prompt" shown "$(e2e_pane)"
-e2e_keys demo Enter
-e2e_wait_for "Hello, guest." || e2e_check "greeting" shown "$(e2e_pane)"
-e2e_wait_for "Command?" || e2e_check "menu" shown "$(e2e_pane)"
-e2e_check "password not shown" "Password:" "$(e2e_pane | grep '^Password:' | sed 's/ *$//')"
-
-e2e_keys 1 Enter
-e2e_wait_for "-- End of bulletin --" || e2e_check "bulletin" shown "$(e2e_pane)"
+# The login part answered both prompts and asked for the bulletin.
+e2e_wait_for "-- End of bulletin --" 15 || e2e_check "bulletin" shown "$(e2e_pane)"
+e2e_check "the login part chose the bulletin" 1 "$(e2e_pane | grep -c '^Command? 1')"
 e2e_wait_for "【お知らせ】タルンウィック体験局へようこそ" 1 ||
   e2e_check "bulletin title decoded" "【お知らせ】タルンウィック体験局へようこそ" "$(e2e_pane | grep -F -A1 -- '-- Bulletin')"
 e2e_wait_for "文字化けしたときは、受信の漢字コード（rkanji）を確かめてください。" 1 ||
   e2e_check "JIS and ASCII on one line" "shown" "$(e2e_pane)"
 
+e2e_wait_for "Command?" || e2e_check "menu" shown "$(e2e_pane)"
 e2e_keys G Enter
 e2e_wait_for "NO CARRIER" || e2e_check "log-off" "NO CARRIER" "$(e2e_pane | tail -5)"
 

@@ -1,0 +1,42 @@
+# A host on 127.0.0.1 for the dialer's end-to-end tests: it prints its port,
+# then for each call asks "login: " and "Password: " and greets the caller.
+import socket
+import sys
+
+srv = socket.socket()
+srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(("127.0.0.1", 0))
+srv.listen(4)
+print(srv.getsockname()[1], flush=True)
+
+
+def read_line(conn):
+    """The next line that is not empty (a CR LF end gives no empty line)."""
+    data = b""
+    while True:
+        b = conn.recv(1)
+        if not b:
+            return None
+        if b in (b"\r", b"\n"):
+            if data:
+                return data.decode("ascii", "replace")
+            continue
+        data += b
+
+
+while True:
+    conn, _ = srv.accept()
+    try:
+        conn.sendall(b"\r\nWelcome to the test host\r\nlogin: ")
+        name = read_line(conn)
+        conn.sendall(b"\r\nPassword: ")
+        password = read_line(conn)
+        if name and password == sys.argv[1]:
+            conn.sendall(("\r\nHello %s, you are logged in.\r\n$ " % name).encode())
+        else:
+            conn.sendall(b"\r\nLogin incorrect\r\n")
+        while conn.recv(1024):
+            pass
+    except OSError:
+        pass
+    conn.close()
