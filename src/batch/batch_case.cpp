@@ -2,16 +2,12 @@
 
 #include "batch/batch_number.h"
 #include "batch/batch_runner.h"
-#include "batch/seconds_timer.h"
 #include "commands/argument_tools.h"
 #include "core/program.h"
 #include "platform/encoding.h"
 
 namespace tw {
 namespace {
-
-constexpr int kEsc = 0x1B;
-constexpr int kPrefix = 0xFF;
 
 bool is_end_word(const std::string& w) { return w == "end" || w == "endcase"; }
 
@@ -113,51 +109,43 @@ bool CaseConstruct::test_all(int s, int e, int& found) {
 int CaseConstruct::wait_for_pattern(int s, int e, int timeout_s) {
   buf_.clear();
   int k = s;
+  int found = e;
   auto next = [&] { k = k + 1 < e ? k + 1 : s; };
-  SecondsTimer timer(p_.m);
-  for (;;) {
-    if (r_.batch_abort) return kBreakAbort;
-    bool moved = false;
-    for (int taken = 0; taken < kBytesPerTurn; ++taken) {
-      const int byte = p_.waits.next_byte();
-      if (byte < 0) break;
-      moved = true;
-      const uint16_t shown = p_.pump.rx_line_byte(static_cast<uint8_t>(byte));
-      const size_t before = buf_.size();
-      LineWaits::append_shown(buf_, shown);
-      if (shown == '\n' || buf_.size() > BatchRunner::kCaseBufferMax) {
-        int found;
-        if (test_all(s, e, found)) return found;
-        buf_.erase(0, before);  // the character just shown starts the new text
-      } else {
-        next();
-        if (test(k)) return k;
-      }
-    }
-    if (!moved) {
-      // Nothing waits: the patterns take their turns until one matches. The
-      // text cannot change before the next byte, so one round is enough
-      // before the machine may idle.
-      for (int n = s; n < e; ++n) {
-        next();
-        if (test(k)) return k;
-      }
-    }
-    if (timeout_s > 0 && timer.passed(timeout_s)) return e;
-    p_.fkeys.fkey_label_follow();
-    const int key = p_.kbd.kbd_poll();
-    if (key == kEsc) return kBreakEsc;
-    if (key == kPrefix) {
-      p_.m.dos_key_nowait();
-    } else if (key >= 0) {
-      p_.sender.send_key(static_cast<uint8_t>(key));
-    }
-    if (moved || key >= 0) {
-      p_.m.note_activity();
-      continue;
-    }
-    if (timeout_s > 0) timer.wake_for(timeout_s);
-    p_.m.idle();
+  const int r = p_.waits.receive_turns(
+      timeout_s, false,
+      [&](uint8_t, uint16_t shown) {
+        const size_t before = buf_.size();
+        LineWaits::append_shown(buf_, shown);
+        if (shown == '\n' || buf_.size() > BatchRunner::kCaseBufferMax) {
+          if (test_all(s, e, found)) return LineWaits::kFound;
+          buf_.erase(0, before);  // the character just shown starts the new text
+        } else {
+          next();
+          if (test(k)) {
+            found = k;
+            return LineWaits::kFound;
+          }
+        }
+        return LineWaits::kGoOn;
+      },
+      [&] {
+        // Nothing waits: the patterns take their turns until one matches. The
+        // text cannot change before the next byte, so one round is enough
+        // before the machine may idle.
+        for (int n = s; n < e; ++n) {
+          next();
+          if (test(k)) {
+            found = k;
+            return LineWaits::kFound;
+          }
+        }
+        return LineWaits::kGoOn;
+      });
+  switch (r) {
+    case LineWaits::kFound: return found;
+    case LineWaits::kAborted: return kBreakAbort;
+    case LineWaits::kEscaped: return kBreakEsc;
+    default: return e;  // the time-out
   }
 }
 

@@ -14,10 +14,6 @@ class Program;
 
 class CaseConstruct {
  public:
-  // Characters taken from the line in one turn before the keyboard and the
-  // time-out are looked at again.
-  static constexpr int kBytesPerTurn = 64;
-
   CaseConstruct(BatchRunner& runner, Program& p, LoadedBatch& b) : r_(runner), p_(p), b_(b) {}
 
   // The case at position pos with its time-out text; pos ends where the

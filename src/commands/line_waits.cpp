@@ -63,85 +63,68 @@ int LineWaits::poll_key(bool ctrl_n_ends) {
   return kKeyTaken;
 }
 
-int LineWaits::quiet_turn(SecondsTimer& timer, int timeout_s) {
-  if (p_.batch.batch_abort) return kAborted;
+SecondsTimer LineWaits::start_timer() { return SecondsTimer(p_.m); }
+
+bool LineWaits::aborted() const { return p_.batch.batch_abort; }
+
+bool LineWaits::receive_one(uint8_t& byte, uint16_t& shown) {
+  const int b = next_byte();
+  if (b < 0) return false;
+  byte = static_cast<uint8_t>(b);
+  shown = p_.pump.rx_line_byte(byte);
+  return true;
+}
+
+int LineWaits::end_turn(SecondsTimer& timer, int timeout_s, bool ctrl_n_ends, bool moved) {
   if (timeout_s > 0 && timer.passed(timeout_s)) return kTimeOut;
-  const int key = poll_key(true);
+  const int key = poll_key(ctrl_n_ends);
   if (key >= 0) return key;
-  if (key == kKeyTaken) return kGoOn;
+  if (moved || key == kKeyTaken) {
+    // A turn that found something goes on at once; only an empty one may sleep.
+    p_.m.note_activity();
+    return kGoOn;
+  }
   if (timeout_s > 0) timer.wake_for(timeout_s);
   p_.m.idle();
   return kGoOn;
 }
 
 int LineWaits::wait_for_text(std::string_view text, int timeout_s, int quiet_ms) {
-  SecondsTimer timer(p_.m);
   std::string window;
-  for (;;) {
-    bool moved = false;
-    for (int taken = 0; taken < kBytesPerTurn; ++taken) {
-      const int byte = next_byte();
-      if (byte < 0) break;
-      moved = true;
-      const uint16_t shown = p_.pump.rx_line_byte(static_cast<uint8_t>(byte));
-      const size_t before = window.size();
-      append_shown(window, shown);
-      if (shown != 0 && window.size() >= text.size() &&
-          window.compare(window.size() - text.size(), text.size(), text) == 0) {
-        if (quiet_ms <= 0) return kFound;
-        p_.m.delay_ms(quiet_ms);
-        if (!byte_waiting()) return kFound;
-      }
-      if (shown == '\n' || window.size() > kWindowMax) window.erase(0, before);
+  return receive_turns(timeout_s, true, [&](uint8_t, uint16_t shown) {
+    const size_t before = window.size();
+    append_shown(window, shown);
+    if (shown != 0 && window.size() >= text.size() &&
+        window.compare(window.size() - text.size(), text.size(), text) == 0) {
+      if (quiet_ms <= 0) return kFound;
+      p_.m.delay_ms(quiet_ms);
+      if (!byte_waiting()) return kFound;
     }
-    if (moved) {
-      p_.m.note_activity();
-      continue;
-    }
-    const int end = quiet_turn(timer, timeout_s);
-    if (end != kGoOn) return end;
-  }
+    // The window holds the text since the last line end, the line end first.
+    if (shown == '\n' || window.size() > kWindowMax) window.erase(0, before);
+    return kGoOn;
+  });
 }
 
 int LineWaits::read_line_text(std::string& out, int count, int timeout_s) {
-  SecondsTimer timer(p_.m);
   out.clear();
   int chars = 0;
-  for (;;) {
-    bool moved = false;
-    for (int taken = 0; taken < kBytesPerTurn; ++taken) {
-      const int byte = next_byte();
-      if (byte < 0) break;
-      moved = true;
-      const uint16_t shown = p_.pump.rx_line_byte(static_cast<uint8_t>(byte));
-      if (shown == 0) continue;
-      if (out.size() + (shown > 0xFF ? 2 : 1) > kReadMax) return kFound;
-      append_shown(out, shown);
-      ++chars;
-      if (count > 0 ? chars >= count : shown == '\n') return kFound;
-    }
-    if (moved) {
-      p_.m.note_activity();
-      continue;
-    }
-    const int end = quiet_turn(timer, timeout_s);
-    if (end != kGoOn) return end;
-  }
+  return receive_turns(timeout_s, true, [&](uint8_t, uint16_t shown) {
+    if (shown == 0) return kGoOn;
+    if (out.size() + (shown > 0xFF ? 2 : 1) > kReadMax) return kFound;
+    append_shown(out, shown);
+    ++chars;
+    return (count > 0 ? chars >= count : shown == '\n') ? kFound : kGoOn;
+  });
 }
 
 int LineWaits::wait_byte() {
-  for (;;) {
-    const int byte = next_byte();
-    if (byte >= 0) {
-      p_.pump.rx_line_byte(static_cast<uint8_t>(byte));
-      return byte;
-    }
-    if (p_.batch.batch_abort) return -kAborted;
-    const int key = poll_key(false);
-    if (key == kEscaped) return -kEscaped;
-    if (key == kKeyTaken) continue;
-    p_.m.idle();
-  }
+  int got = -1;
+  const int r = receive_turns(0, false, [&](uint8_t byte, uint16_t) {
+    got = byte;
+    return kFound;
+  });
+  return r == kFound ? got : -r;
 }
 
 }  // namespace tw

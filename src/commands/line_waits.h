@@ -1,18 +1,19 @@
-// Waiting on the host: wait_for_text with its window over the text received
-// since the last line end, read_line_text, the wait for single bytes, and the
-// file that rsfile feeds in place of the line. The waits keep the line shown
-// and the keyboard polled, and stop on ESC, CTRL-N or a set batch_abort.
+// Waiting on the host: the receive turns every wait runs, wait_for_text with
+// its window over the text received since the last line end, read_line_text,
+// the wait for single bytes, and the file that rsfile feeds in place of the
+// line. The waits keep the line shown and the keyboard polled, and stop on
+// ESC, CTRL-N or a set batch_abort.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "batch/seconds_timer.h"
 #include "platform/dos_files.h"
 
 namespace tw {
 
 class Program;
-class SecondsTimer;
 
 class LineWaits {
  public:
@@ -29,10 +30,27 @@ class LineWaits {
   static constexpr int kPrefix = 0xFF;
   // rsfile_byte when no file is being fed.
   static constexpr int kNotFeeding = -2;
+  // What a step of receive_turns gives when the wait goes on.
+  static constexpr int kGoOn = -3;
 
   explicit LineWaits(Program& p) : p_(p) {}
   LineWaits(const LineWaits&) = delete;
   LineWaits& operator=(const LineWaits&) = delete;
+
+  // The loop of every wait on the host. Each turn first ends the wait when
+  // batch_abort is set (kAborted); then takes up to kBytesPerTurn received
+  // bytes through the receive pump, handing each with what was shown to
+  // on_byte(byte, shown); a turn that found none calls on_quiet(). Both give
+  // kGoOn, or the result that ends the wait. Then: more than timeout_s
+  // seconds passed (0: no limit) gives kTimeOut, ESC kEscaped, CTRL-N kFound
+  // when ctrl_n_ends; any other key goes to the host. A turn with nothing to
+  // do idles until a byte, a key or the time-out is due.
+  template <typename OnByte, typename OnQuiet>
+  int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet);
+  template <typename OnByte>
+  int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte) {
+    return receive_turns(timeout_s, ctrl_n_ends, on_byte, [] { return kGoOn; });
+  }
 
   int wait_for_text(std::string_view text, int timeout_s, int quiet_ms);
   // count > 0: that many characters; 0: up to a line end (at most kReadMax bytes).
@@ -63,14 +81,36 @@ class LineWaits {
   static constexpr int kNoKey = -1;
   static constexpr int kKeyTaken = -2;
   int poll_key(bool ctrl_n_ends);
-  // The end of a turn that found nothing on the line: abort, time-out, a
-  // key, or an idle wait. kGoOn when the wait goes on.
-  static constexpr int kGoOn = -3;
-  int quiet_turn(SecondsTimer& timer, int timeout_s);
+  // The parts of a receive turn: the timer it starts with, whether
+  // batch_abort is set, the next byte through the pump (false when none
+  // waits), and the turn's end (time-out, keys, idle).
+  SecondsTimer start_timer();
+  bool aborted() const;
+  bool receive_one(uint8_t& byte, uint16_t& shown);
+  int end_turn(SecondsTimer& timer, int timeout_s, bool ctrl_n_ends, bool moved);
 
   Program& p_;
   bool feeding_ = false;
   FilePtr feed_;
 };
+
+template <typename OnByte, typename OnQuiet>
+int LineWaits::receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet) {
+  SecondsTimer timer = start_timer();
+  for (;;) {
+    if (aborted()) return kAborted;
+    bool moved = false;
+    uint8_t byte = 0;
+    uint16_t shown = 0;
+    for (int taken = 0; taken < kBytesPerTurn && receive_one(byte, shown); ++taken) {
+      moved = true;
+      if (const int r = on_byte(byte, shown); r != kGoOn) return r;
+    }
+    if (!moved) {
+      if (const int r = on_quiet(); r != kGoOn) return r;
+    }
+    if (const int r = end_turn(timer, timeout_s, ctrl_n_ends, moved); r != kGoOn) return r;
+  }
+}
 
 }  // namespace tw

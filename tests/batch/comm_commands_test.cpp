@@ -21,6 +21,8 @@ TEST(WaitForText, WindowAndQuietTime) {
   const WaitCase cases[] = {
       {"two pieces", {{0, "log"}, {100, "in:"}}, "login:", 30, 0, LineWaits::kFound},
       {"a line end between", {{0, "log\r\n"}, {100, "in:"}}, "login:", 2, 0, LineWaits::kTimeOut},
+      // The window starts again at the line end: what came before it is gone.
+      {"text across a line end", {{0, "log\r\n"}, {100, "in:"}}, "\r\nin:", 2, 0, LineWaits::kTimeOut},
       {"OK inside a line", {{0, "xOK"}}, "\nOK", 2, 0, LineWaits::kTimeOut},
       {"OK at a line start", {{0, "x\r\nOK"}}, "\nOK", 2, 0, LineWaits::kFound},
       {"kanji", {{0, sjis("ようこそ")}}, sjis("こそ"), 2, 0, LineWaits::kFound},
@@ -29,6 +31,41 @@ TEST(WaitForText, WindowAndQuietTime) {
     BatchRig r;
     for (const auto& [after, bytes] : c.host) r.line.after(after).reply(bytes);
     EXPECT_EQ(r.p.waits.wait_for_text(c.text, c.timeout_s, c.quiet_ms), c.result) << c.name;
+  }
+}
+
+// Each wait on the host gives up only after more than its seconds: started
+// on a whole second, a 2-second wait still takes the text at 2.5 s (a byte at
+// 2.1 s wakes it in between) and gives up at 3 s.
+TEST(Waits, TimeOutComesAfterTheSecondsNotAtThem) {
+  constexpr int64_t kWholeSecond = 1'700'000'000'000;
+  const struct {
+    const char* name;
+    int (*run)(BatchRig& r);  // kFound or kTimeOut
+  } waits[] = {
+      {"wait_for_text", [](BatchRig& r) { return r.p.waits.wait_for_text("ready", 2, 0); }},
+      {"read_line_text",
+       [](BatchRig& r) {
+         std::string got;
+         return r.p.waits.read_line_text(got, 5, 2);
+       }},
+      {"case",
+       [](BatchRig& r) {
+         r.section("t", "case 2\nready: add 1\n: exit\nend\nadd 10");
+         r.call("t");
+         return r.errorlevel() == 11 ? LineWaits::kFound : r.errorlevel() == 10 ? LineWaits::kTimeOut : -1;
+       }},
+  };
+  for (const auto& w : waits) {
+    for (const bool host_answers : {true, false}) {
+      BatchRig r;
+      r.host.set_epoch_ms(kWholeSecond);
+      if (host_answers) r.line.after(2100).reply("x").after(400).reply("ready");
+      EXPECT_EQ(w.run(r), host_answers ? LineWaits::kFound : LineWaits::kTimeOut) << w.name;
+      if (!host_answers) {
+        EXPECT_EQ(r.m.now_ms(), 3000) << w.name;
+      }
+    }
   }
 }
 
