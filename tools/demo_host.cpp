@@ -124,7 +124,10 @@ class Input {
   explicit Input(Output& out) : out_(out) {}
 
   // The line typed, echoed as it comes when echo is set; none at the end.
-  std::optional<std::string> line(bool echo) {
+  // Raw keeps every byte but the line end (control bytes, ESC, BS and DEL
+  // too) and echoes control bytes in caret form, so that the terminal shows
+  // them instead of acting on them.
+  std::optional<std::string> line(bool echo, bool raw = false) {
     out_.flush();
     std::string text;
     for (;;) {
@@ -137,7 +140,12 @@ class Input {
       if (b == '\0' && after_cr_) continue;
       after_cr_ = (b == '\r');
       if (b == '\r' || b == '\n') break;
-      if (b == 0x08 || b == 0x7F) {
+      if (raw) {
+        if (text.size() < kLineCapacity) {
+          text += static_cast<char>(b);
+          if (echo) out_.put(caret(static_cast<uint8_t>(b)));
+        }
+      } else if (b == 0x08 || b == 0x7F) {
         if (!text.empty()) {
           text.pop_back();
           if (echo) out_.put("\b \b");
@@ -153,6 +161,13 @@ class Input {
   }
 
  private:
+  // A byte as a terminal can show it: control bytes as ^@ ... ^_ and ^?.
+  static std::string caret(uint8_t b) {
+    if (b < 0x20) return {'^', static_cast<char>(b + 0x40)};
+    if (b == 0x7F) return "^?";
+    return std::string(1, static_cast<char>(b));
+  }
+
   static constexpr int kIac = 0xFF, kSb = 0xFA, kSe = 0xF0, kWill = 0xFB, kDont = 0xFE;
 
   int byte() {
@@ -397,7 +412,7 @@ class Host {
     out_.line("Echo mode: each line comes back with the bytes that arrived. A lone \".\" ends it.");
     for (;;) {
       out_.put("> ");
-      const auto text = in_.line(true);
+      const auto text = in_.line(true, true);
       if (!text || *text == ".") return;
       std::string hex = format("  %zu bytes:", text->size());
       for (unsigned char b : *text) hex += format(" %02X", b);

@@ -171,7 +171,7 @@ void SetCommands::apply(int row, std::string_view value_text, const std::string&
 }
 
 void SetCommands::set_speed(std::string_view value_text, const std::string& value) {
-  p_.settings.speed = number16(value);
+  p_.settings.speed = static_cast<uint32_t>(number32(value));
   p_.serial.rs_set_speed(p_.settings.speed);
   bool reliable = false;
   for (std::string_view word : {"mnp", "rel", "arq", "hst"}) {

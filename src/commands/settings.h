@@ -29,7 +29,8 @@ struct Settings {
   Settings();
 
   // --- valued settings (16-bit words unless a text) ---
-  uint16_t speed = 2400;
+  // 32 bits: 57600, 115200 and 230400 are kept as given (see rs_set_speed).
+  uint32_t speed = 2400;
   std::string rsmode = "N81RN";
   uint16_t txterm = kEndCr;
   uint16_t rxterm = kEndCrLf;
@@ -120,7 +121,7 @@ struct SwitchRow {
 
 // Order decides which row a shortened name finds.
 inline constexpr std::array<SettingRow, 47> kSettingTable{{
-    {"speed", 1, SettingKind::Number, 0, &Settings::speed},
+    {"speed", 1, SettingKind::Number, 0},  // Settings::speed, the one wider word
     {"rsmode", 2, SettingKind::Text, Settings::kRsmodeLen, nullptr, &Settings::rsmode},
     {"txterm", 3, SettingKind::LineEnd, 0, &Settings::txterm},
     {"rxterm", 4, SettingKind::LineEnd, 0, &Settings::rxterm},

@@ -103,6 +103,8 @@ class Console {
   void con_cursor_stack(int pop);  // 0 push, 1 pop
   void con_set_cursor_form(uint16_t d);
   int con_sense_lines() const;
+  // The user's terminal has room for the 20-row mode but not for 25 rows.
+  bool con_terminal_short() const;
   void con_switch_lines(int restore, int n);
   void con_apply_lines();
 

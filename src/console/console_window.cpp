@@ -144,6 +144,11 @@ void Console::con_set_cursor_form(uint16_t d) {
 
 int Console::con_sense_lines() const { return (p_.m.crt_mode() & 1) ? 20 : 25; }
 
+bool Console::con_terminal_short() const {
+  const int rows = p_.m.host().terminal_rows();
+  return rows > 20 && rows < kMaxRows;
+}
+
 void Console::con_switch_lines(int restore, int n) {
   uint16_t& lines = p_.settings.lines;
   if (restore == 0) {

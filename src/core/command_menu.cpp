@@ -216,7 +216,10 @@ void CommandMenu::call_command() {
 }
 
 void CommandMenu::on_hook() {
-  if (!(p_.serial.rs_carrier() != 0)) p_.con.con_puts(sjis("\n既にキャリア断です"));
+  if (!(p_.serial.rs_carrier() != 0)) {
+    p_.con.con_puts(sjis("\n既にキャリア断です"));
+    p_.con.con_putc('\r');  // the question's bare line feed then starts its own line at column 1
+  }
   if (!p_.ui.ui_yes_no(sjis("\n回線を切断してもいいですか ? "))) return;
   close_window();
   p_.serial.rs_dtr_off();

@@ -95,6 +95,8 @@ int Program::main(std::vector<std::string> args) {
   const int nids = startup.parse_command_line(args);
   if (state.exit_code >= 0) return state.exit_code;
   state.bbs_ids.assign(args.begin(), args.begin() + nids);
+  startup.attach_line();
+  if (state.exit_code >= 0) return state.exit_code;
 
   startup.break_check(0);
   startup.startup_init();

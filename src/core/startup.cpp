@@ -70,6 +70,7 @@ void Startup::startup_init() {
   // sends no break, and a failed disk operation simply reports its error.
 
   m.host().reclaim_terminal();  // the user's terminal is the screen from here on
+  if (con.con_terminal_short()) con.con_set_mode(1);  // as if MS-DOS ran in its 20-row mode
   p_.settings.lines = static_cast<uint16_t>(con.con_sense_lines());
   st.startup_rows = p_.settings.lines;
   con.con_set_mode(p_.settings.lines == 25 ? 0 : 1);
@@ -90,7 +91,7 @@ void Startup::startup_init() {
   h.clear_received_counts();
   h.translation_identity();
   h.kanji_reset();
-  attach_line();
+  if (!line_note_.empty()) con.con_puts(sjis(line_note_) + "\n");  // noticed while the line was opened
   h.rs_setup();
 }
 
@@ -98,9 +99,14 @@ void Startup::attach_line() {
   // A line plugged in already (by a test, say) stays.
   if (!dynamic_cast<NullLine*>(&p_.m.serial.line())) return;
   const std::string& dir = p_.state.program_dir;
-  const std::string problem =
-      p_.serial.attach_line(utf8(p_.state.line_name), dir.empty() ? std::string() : p_.m.files.posix_path(dir));
-  if (!problem.empty()) p_.con.con_puts(sjis(problem) + "\n");
+  std::string message;
+  if (p_.serial.attach_line(utf8(p_.state.line_name), dir.empty() ? std::string() : p_.m.files.posix_path(dir),
+                            message)) {
+    line_note_ = message;
+    return;
+  }
+  print_plain("Tarnwick: the line cannot be opened: " + sjis(message) + "\n");
+  end_program(1);
 }
 
 void Startup::locate_fkey_tables() {

@@ -76,7 +76,9 @@ class Startup {
   // The start-up dial of the -l entry or the BBS-IDs of the command line.
   void startup_dial();
   void shutdown();
-  // Plugs in the RS-232C line that -p or QXLINE names.
+  // Plugs in the RS-232C line that -p or QXLINE names, before the screen is
+  // taken: one that cannot be had is told in one plain line, and the
+  // program ends (state.exit_code 1).
   void attach_line();
 
   // The -h text (Shift-JIS): every option's help lines.
@@ -89,6 +91,7 @@ class Startup {
   void phone_book_name_option(std::string_view name);
 
   Program& p_;
+  std::string line_note_;  // noticed while the line was opened, shown after the banner
 };
 
 }  // namespace tw

@@ -13,7 +13,7 @@ namespace tw {
 namespace {
 
 // The help lines of -h in the order of the options.
-constexpr std::array<std::string_view, 13> kHelpLines{
+constexpr std::array<std::string_view, 14> kHelpLines{
     "-b[-][96] : スクロールバッファを指定キロバイト確保します",
     "-bg[-][96]: G-VRAM bank 0 を使用します．- でグラフィック表示を消します",
     "-bm[96]   : メインメモリを使用します",
@@ -21,6 +21,7 @@ constexpr std::array<std::string_view, 13> kHelpLines{
     "-eA:\\QX   : QXHOME ディレクトリを指定します",
     "-dQX.DAT  : ＢＢＳリスト名を指定します",
     "-s2400MNP : ボーレートを指定します（オプション MNP または ARQ）",
+    "\t\t75, 150, 300 ... 9600, 19200, 38400 / 57600, 115200, 230400 bps",
     "-n        : マルチダイアルをノンストップで実行（オートパイロット）",
     "-a        : オートパイロット完了後，ＭＳ−ＤＯＳに戻る",
     "-a10      : 立ち上げ後 XX 分経過した時点で終了",
@@ -98,7 +99,8 @@ void Startup::refuse(std::string_view utf8_message, std::string_view what) {
 int Startup::parse_command_line(std::vector<std::string>& args) {
   int n = 0;
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string arg = args[i];
+    // The long form users of other programs type first.
+    const std::string arg = args[i] == "--help" ? std::string("-h") : args[i];
     if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
       apply_option(arg, n, args);
       if (p_.state.exit_code >= 0) break;

@@ -42,7 +42,7 @@ void PhoneBook::run_section() {
 void PhoneBook::apply_speed_string(std::string_view text) {
   if (speed_accepted_) return;
   speed_accepted_ = true;
-  p_.settings.speed = static_cast<uint16_t>(leading_speed(text).value_or(0));
+  p_.settings.speed = leading_speed(text).value_or(0);
   p_.serial.rs_set_speed(p_.settings.speed);
   std::string lower(text);
   text_lower_sjis(lower);
@@ -121,7 +121,7 @@ int PhoneBook::load_entry(int n) {
   const EntryHeader e = parse_entry_header(line.text);
   entry_name = e.name;
   // A speed string without a number leaves the speed as it is.
-  if (const auto speed = leading_speed(e.speed)) p_.settings.speed = static_cast<uint16_t>(std::min<uint32_t>(*speed, 65535));
+  if (const auto speed = leading_speed(e.speed)) p_.settings.speed = *speed;
   reliable_link = speed_is_reliable(e.speed) ? 1 : 0;
   entry_numbers = e.numbers;
   current_number = 0;

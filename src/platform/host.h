@@ -39,6 +39,8 @@ class Host {
   // Text printed before the screen is taken over (help, option errors), in
   // Shift-JIS; the host converts it for the user's terminal.
   virtual void print_plain(std::string_view sjis) = 0;
+  // Rows of the user's terminal; 0 when there is none or its size is unknown.
+  virtual int terminal_rows() { return 0; }
   // Hands the user's terminal to another program and takes it back.
   virtual void release_terminal() {}
   virtual void reclaim_terminal() {}

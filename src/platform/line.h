@@ -62,6 +62,10 @@ class Line {
 using LineOpener = std::function<std::unique_ptr<Line>(std::string_view text, const std::string& program_dir,
                                                        std::string& error)>;
 
+// Ends the status text of a line that has gone: how the user gets it back
+// (the command menu's O drops DTR and raises it again).
+inline constexpr std::string_view kReconnectHint = "; ESC then O connects again";
+
 // A line with nothing plugged in: no carrier, nothing received.
 class NullLine final : public Line {
  public:

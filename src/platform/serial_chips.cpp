@@ -36,6 +36,7 @@ void SerialChips::attach(std::unique_ptr<Line> line) {
 }
 
 uint32_t SerialChips::rate() const {
+  if (rate_as_given_ != 0) return rate_as_given_;
   const uint32_t clock = (bios_.timer_bit & 0x80) ? kClock8MHz : kClock5MHz;
   const uint32_t d = divisor_ == 0 ? 65536u : divisor_;
   return clock / 16 / d;

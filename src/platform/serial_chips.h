@@ -96,6 +96,9 @@ class SerialChips {
   bool in_break() const { return command_ & usart::kBreak; }
   uint16_t divisor() const { return divisor_; }
   uint32_t rate() const;  // bit/s the USART runs at
+  // A rate beyond the 8253's reach that the line runs at whatever the divisor
+  // says (the machine's adaptation to today's serial ports); 0 = the divisor rules.
+  void set_rate_as_given(uint32_t bps) { rate_as_given_ = bps; }
   bool irq4_masked() const { return pic_mask_ & kIrq4; }
   uint8_t pic_priority() const { return pic_priority_; }
   LineFormat format() const;
@@ -143,6 +146,7 @@ class SerialChips {
   int64_t dtr_off_since_ = -1;
   // 8253 channel 2.
   uint16_t divisor_ = 64;
+  uint32_t rate_as_given_ = 0;
   bool divisor_high_next_ = false;
   uint8_t divisor_low_ = 0;
   // 8259A and 8255.

@@ -31,6 +31,8 @@ uint32_t normalise_speed(uint32_t r) {
   return v;
 }
 
+bool rate_taken_as_given(uint32_t r) { return r == 57600 || r == 115200 || r == 230400; }
+
 uint16_t timer_divisor(uint32_t r, bool timer_8mhz) {
   uint32_t base = 2048;
   if (timer_8mhz) {

@@ -17,6 +17,8 @@ struct RsMode {
 RsMode parse_rsmode(std::string_view rsmode);
 // The largest 75 × 2^k not above r (75 at least).
 uint32_t normalise_speed(uint32_t r);
+// 57600, 115200 and 230400: rates a line runs at exactly, outside the rule.
+bool rate_taken_as_given(uint32_t r);
 // The divisor for 16 × the bit rate; timer_8mhz: the 1.9968 MHz timer clock,
 // which cannot run above 9600 bit/s.
 uint16_t timer_divisor(uint32_t r, bool timer_8mhz);

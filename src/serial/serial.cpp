@@ -9,12 +9,16 @@ namespace tw {
 
 Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.settings, ring_) {}
 
-std::string Serial::attach_line(std::string_view text, const std::string& program_dir) {
-  std::string error;
-  if (m_.line_opener) m_.serial.attach(m_.line_opener(text, program_dir, error));
+bool Serial::attach_line(std::string_view text, const std::string& program_dir, std::string& message) {
+  if (!m_.line_opener) return true;  // nothing to plug in (a test's machine)
+  std::unique_ptr<Line> line = m_.line_opener(text, program_dir, message);
+  // A line made but not able to carry anything (its first connection
+  // failed) says why in its status; it stays for a DTR cycle to retry.
+  const bool usable = line && line->status().empty();
+  m_.serial.attach(std::move(line));
   told_rows_ = 0;
   tell_window();
-  return error;
+  return usable;
 }
 
 // --- set-up ---
@@ -59,10 +63,15 @@ void Serial::rs_close() {
 }
 
 void Serial::rs_set_speed(uint32_t r) {
-  const uint32_t speed = normalise_speed(r);
-  s_.speed = static_cast<uint16_t>(std::min<uint32_t>(speed, UINT16_MAX));
+  // The 8253 cannot divide its clock down to these standard rates of today's
+  // serial consoles and adapters: the line runs at them as given, and the
+  // divisor follows the rule as it would for the value.
+  const bool as_given = rate_taken_as_given(r);
+  const uint32_t speed = as_given ? r : normalise_speed(r);
+  s_.speed = speed;
   const uint16_t d = timer_divisor(speed, m_.bios.timer_bit & 0x80);
   SerialChips& c = m_.serial;
+  c.set_rate_as_given(as_given ? speed : 0);
   c.out(port::kTimerControl, 0xB6);
   c.out(port::kTimer2, static_cast<uint8_t>(d & 0xFF));
   c.out(port::kTimer2, static_cast<uint8_t>(d >> 8));

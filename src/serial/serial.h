@@ -58,10 +58,10 @@ class Serial {
   Hooks hooks;
 
   // Plugs in the line named by `-p<line>` / QXLINE (empty: the built-in
-  // modem), made by the machine's line opener. Returns a message for the
-  // user, empty when all is well; the program runs on either way (with
-  // nothing plugged in when the line could not be had at all).
-  std::string attach_line(std::string_view text, const std::string& program_dir);
+  // modem), made by the machine's line opener. False when it cannot carry
+  // anything (it could not be made, or its first connection failed);
+  // message has why, or what was noticed on the way, empty when all is well.
+  bool attach_line(std::string_view text, const std::string& program_dir, std::string& message);
 
   void rs_setup();
   void rs_close();

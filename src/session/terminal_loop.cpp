@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "core/program.h"
@@ -43,11 +44,14 @@ constexpr std::string_view kPf2 = "\x1BOQ";
 
 }  // namespace
 
-int Terminal::turn_limit() const { return std::max(1, p_.settings.speed / kBitsPerTurnByte); }
+int Terminal::turn_limit() const {
+  return static_cast<int>(std::max<uint32_t>(1, p_.settings.speed / kBitsPerTurnByte));
+}
 
 int Terminal::terminal_loop() {
   const int limit = turn_limit();
   for (;;) {
+    fit_terminal();
     p_.m.work.fkey_line = p_.settings.sw1 ? 0 : 1;
     p_.fkeys.fkey_label_follow();
     bool busy = false;
@@ -68,6 +72,35 @@ int Terminal::terminal_loop() {
     }
     const int r = on_key(key);
     if (r != kTurnGoesOn) return r;
+  }
+}
+
+void Terminal::fit_terminal() {
+  Console& con = p_.con;
+  const bool short_terminal = con.con_terminal_short();
+  const int rows = p_.m.host().terminal_rows();
+  if (rows == fit_rows_seen_ && !(short_terminal && con.con_sense_lines() == Console::kMaxRows)) return;
+  const bool first = fit_rows_seen_ < 0;
+  fit_rows_seen_ = rows;
+  uint16_t& lines = p_.settings.lines;
+  if (short_terminal) {
+    // Start-up chose the 20 rows already; a switch to 25 (BS, lines=25) is taken back.
+    const bool switching = con.con_sense_lines() == Console::kMaxRows;
+    if (switching) {
+      lines = 20;
+      con.con_apply_lines();
+    }
+    if (switching || first || !fit_narrowed_) {
+      p_.ui.ui_message("The terminal has " + std::to_string(rows) +
+                       " rows: the 20-row mode is used (25 rows need 80x25).");
+    }
+    fit_narrowed_ = true;
+  } else if (rows >= Console::kMaxRows && fit_narrowed_) {
+    fit_narrowed_ = false;
+    if (con.con_sense_lines() != Console::kMaxRows) {
+      lines = Console::kMaxRows;
+      con.con_apply_lines();
+    }
   }
 }
 

@@ -25,6 +25,10 @@ class Terminal {
   int terminal_loop();
   void terminal_reset();
   int turn_limit() const;
+  // Keeps the screen within the user's terminal (each turn): a terminal of
+  // 21 to 24 rows gets the 20-row mode, said once on the message line, and
+  // one that grows to 25 rows gets the 25 rows back.
+  void fit_terminal();
 
  private:
   static constexpr int kTurnGoesOn = -1;
@@ -34,6 +38,8 @@ class Terminal {
   int on_special(bool shift);
 
   Program& p_;
+  int fit_rows_seen_ = -1;
+  bool fit_narrowed_ = false;  // the 20 rows are the terminal's doing
 };
 
 }  // namespace tw

@@ -59,7 +59,7 @@ TEST(Dispatcher, CommandWordIsLowerCasedButKanjiKept) {
 TEST(Dispatcher, UpperCaseCommandAndSettingNamesWork) {
   ProgramRig r;
   EXPECT_EQ(r.p.dispatcher.dispatch("SET SPEED=1200", 1), 0);
-  EXPECT_EQ(r.p.settings.speed, 1200);
+  EXPECT_EQ(r.p.settings.speed, 1200u);
 }
 
 TEST(Dispatcher, BatchOnlyCommandsAreIgnoredAtThePrompt) {

@@ -39,7 +39,8 @@ TEST(SetCommand, ValueOfEverySettingKind) {
       {{"SPEED=1200"}, speed, "1200"},
       {{"speedy=300"}, speed, "300"},
       {{"speed = 1200"}, speed, "1200"},  // blanks around the delimiter
-      {{"speed=70000"}, speed, "2400"},   // low 16 bits: 4464
+      {{"speed=70000"}, speed, "38400"},  // held whole, then the rule
+      {{"speed=115200"}, speed, "115200"},
       {{"speed=abc"}, speed, "75"},
       {{"rsmode=E71"}, rsmode, "E71RN"},
       {{"rsmode=N82XS"}, rsmode, "N82XN"},  // shift mode needs 7 data bits
@@ -112,7 +113,7 @@ TEST(SetCommand, ValueOfEverySettingKind) {
 TEST(SetCommand, ReliableLinkFollowsTheSmallLetterWordsOfTheSpeedValue) {
   const struct {
     const char* line;
-    int speed;
+    uint32_t speed;
     int reliable;
   } cases[] = {{"speed=2400mnp", 2400, 1}, {"speed=2400MNP", 2400, 0}, {"speed=9600 arq", 9600, 1},
                {"speed=9600rel", 9600, 1},  {"speed=14400hst", 9600, 1}, {"speed=1200", 1200, 0}};
@@ -131,6 +132,8 @@ TEST(SetCommand, SpeedAndRsmodeReprogramThePort) {
   r.set("speed=9600");
   r.set("rsmode=E72");
   EXPECT_EQ(line.format().speed, 9600u);
+  r.set("speed=115200");  // beyond the 8253: the line gets it as given
+  EXPECT_EQ(line.format().speed, 115200u);
   EXPECT_EQ(line.format().parity, 'E');
   EXPECT_EQ(line.format().data_bits, 7);
   EXPECT_EQ(line.format().stop_bits, 2);
@@ -151,7 +154,7 @@ TEST(SetCommand, NamesUnknownToTheSettingTableGoToTheSwitches) {
   r.set("echo=on");
   EXPECT_EQ(r.p.settings.echo, 1);
   r.set("spe=1200");  // three characters find no setting
-  EXPECT_EQ(r.p.settings.speed, 2400);
+  EXPECT_EQ(r.p.settings.speed, 2400u);
   EXPECT_EQ(r.screen(), "unknown variable : spe");
 }
 
@@ -228,10 +231,10 @@ TEST(XsetCommand, AssignsByPositionAndSkipsEmptyValues) {
   SetRig r;
   r.p.set_commands.xset("#,speed,rsmode,kin");
   r.p.set_commands.xset("9600,E71");
-  EXPECT_EQ(r.p.settings.speed, 9600);
+  EXPECT_EQ(r.p.settings.speed, 9600u);
   EXPECT_EQ(r.p.settings.rsmode, "E71RN");
   r.p.set_commands.xset(",N81XN,\"\\e$@\"");  // quotes reach set
-  EXPECT_EQ(r.p.settings.speed, 9600);
+  EXPECT_EQ(r.p.settings.speed, 9600u);
   EXPECT_EQ(r.p.settings.rsmode, "N81XN");
   EXPECT_EQ(r.p.settings.kin, "\x1B$@");
   EXPECT_EQ(r.screen(), "");  // from a batch: no listing
@@ -240,7 +243,7 @@ TEST(XsetCommand, AssignsByPositionAndSkipsEmptyValues) {
 TEST(XsetCommand, WithoutAListDoesNothing) {
   SetRig r;
   r.p.set_commands.xset("9600");
-  EXPECT_EQ(r.p.settings.speed, 2400);
+  EXPECT_EQ(r.p.settings.speed, 2400u);
 }
 
 // The listings of the default settings, row by row as they stand on the screen.

@@ -32,7 +32,8 @@ TEST(SettingTable, ActionCodesAreEachUsedOnceAndFollowTheirRows) {
 TEST(SettingTable, EveryRowButTheRegistersAndKanjiNamesItsField) {
   for (const SettingRow& row : kSettingTable) {
     const bool has_field = row.number || row.text;
-    const bool none_expected = row.kind == SettingKind::Register || row.name == "kanji";
+    // speed is the one 32-bit word, set by its own action.
+    const bool none_expected = row.kind == SettingKind::Register || row.name == "kanji" || row.name == "speed";
     EXPECT_NE(has_field, none_expected) << row.name;
     EXPECT_EQ(row.capacity > 0, row.text != nullptr) << row.name;
   }
@@ -83,7 +84,7 @@ TEST(SettingDefaults, WordsAsTheTablesGiveThem) {
     uint16_t value;
   };
   const Case cases[] = {
-      {"speed", 2400},    {"txterm", 1},     {"rxterm", 3},       {"busywait", 10},
+      {"txterm", 1},     {"rxterm", 3},       {"busywait", 10},
       {"maxdial", 0},     {"lag", 10},       {"atwait", 200},     {"height", 20},
       {"cdlost", 200},    {"xscript", 1},    {"lowvideo", 0xA1},  {"highvideo", 0xE5},
       {"scrlvideo", 0x81}, {"boxtype", 1},   {"bksla", 0},        {"skanji", kCodeSjis},
@@ -94,6 +95,7 @@ TEST(SettingDefaults, WordsAsTheTablesGiveThem) {
     ASSERT_GE(i, 0) << c.name;
     EXPECT_EQ(s.*kSettingTable[i].number, c.value) << c.name;
   }
+  EXPECT_EQ(s.speed, 2400u);  // the one 32-bit word, outside the table's pointers
   EXPECT_EQ(s.esc_flag, 0);
   EXPECT_EQ(s.ERRORLEVEL, 0);
   EXPECT_EQ(s.temp_register, 0);

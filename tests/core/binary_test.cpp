@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include <filesystem>
+
 #include "core/banner.h"
+#include "support/temp_dir.h"
 
 namespace tw {
 namespace {
@@ -17,10 +20,8 @@ struct BinaryRun {
   int status = -1;
 };
 
-BinaryRun run_binary(const std::string& args) {
+BinaryRun run_command(const std::string& cmd) {
   BinaryRun r;
-  const std::string cmd = std::string("env -u QXHOME -u QXLINE LC_ALL=C.UTF-8 ") + TW_BINARY + " " + args +
-                          " </dev/null 2>&1";
   FILE* f = ::popen(cmd.c_str(), "r");
   if (!f) return r;
   std::array<char, 4096> buf;
@@ -29,6 +30,11 @@ BinaryRun run_binary(const std::string& args) {
   const int ws = ::pclose(f);
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   return r;
+}
+
+BinaryRun run_binary(const std::string& args) {
+  return run_command(std::string("env -u QXHOME -u QXLINE LC_ALL=C.UTF-8 ") + TW_BINARY + " " + args +
+                     " </dev/null 2>&1");
 }
 
 TEST(Binary, HelpPrintsTheBannerAndEveryHelpLineInUtf8) {
@@ -41,6 +47,7 @@ TEST(Binary, HelpPrintsTheBannerAndEveryHelpLineInUtf8) {
         "-bm[96]   : メインメモリを使用します\n", "\t\t既定値は G-VRAM bank 1, 96kbytes\n",
         "-eA:\\QX   : QXHOME ディレクトリを指定します\n", "-dQX.DAT  : ＢＢＳリスト名を指定します\n",
         "-s2400MNP : ボーレートを指定します（オプション MNP または ARQ）\n",
+        "\t\t75, 150, 300 ... 9600, 19200, 38400 / 57600, 115200, 230400 bps\n",
         "-n        : マルチダイアルをノンストップで実行（オートパイロット）\n",
         "-a10      : 立ち上げ後 XX 分経過した時点で終了\n",
         "-t04:00   : 指定時刻までスリープします（-a より前に記述して下さい）\n", "-pmodem   : "})
@@ -48,10 +55,32 @@ TEST(Binary, HelpPrintsTheBannerAndEveryHelpLineInUtf8) {
   EXPECT_NE(r.out.find("-a        : オートパイロット完了後，ＭＳ"), std::string::npos);
 }
 
+TEST(Binary, LongHelpIsTheHelp) {
+  const BinaryRun help = run_binary("-h");
+  const BinaryRun r = run_binary("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, help.out);
+}
+
 TEST(Binary, InvalidOptionPrintsItsMessageAndExitsWithZero) {
   const BinaryRun r = run_binary("-x");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "'x': 無効なオプションがあります. QX/h for help\n");
+}
+
+TEST(Binary, InstallPutsTheProgramTheManualPageAndTheSampleHome) {
+  const test::TempDir prefix;
+  const std::string build = std::filesystem::path(TW_BINARY).parent_path().string();
+  const BinaryRun install = run_command("cmake --install '" + build + "' --prefix '" + prefix.path() + "' 2>&1");
+  ASSERT_EQ(install.status, 0) << install.out;
+  for (const char* file : {"bin/tarnwick", "share/man/man1/tarnwick.1", "share/tarnwick/QXV.DAT",
+                           "share/tarnwick/QXV.HLP", "share/tarnwick/QX.BCH", "share/tarnwick/QXMODEM.DIR"})
+    EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
+  // The page reads without a warning from the formatter.
+  const BinaryRun page = run_command("LC_ALL=C.UTF-8 man --warnings -l '" + (prefix / "share/man/man1/tarnwick.1") +
+                                     "' 2>&1 >/dev/null");
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out, "");
 }
 
 }  // namespace

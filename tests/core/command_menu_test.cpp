@@ -324,7 +324,7 @@ TEST(CommandMenu, OnHookTellsTheCarrierIsGoneAndStillAsks) {
   EXPECT_EQ(rows[1], "*O");
   EXPECT_EQ(rows[2], "");
   EXPECT_EQ(rows[3], utf8(sjis("既にキャリア断です")));
-  EXPECT_NE(rows[4].find(utf8(sjis("回線を切断してもいいですか ? [Y/N]:No"))), std::string::npos);
+  EXPECT_EQ(rows[4], utf8(sjis("回線を切断してもいいですか ? [Y/N]:No")));  // its own line, from column 1
 }
 
 TEST(CommandMenu, BatchAbortIsClearedAtEveryPass) {
@@ -423,7 +423,7 @@ TEST(CommandMenu, CallChosenFromTheLabelListRunsThatBatch) {
   r.host.type("\x18\r");  // the second label
   r.host.type("\r");       // the Call prompt again, holding its name: called
   r.p.menu.command_menu(1);
-  EXPECT_EQ(r.p.settings.speed, 300);
+  EXPECT_EQ(r.p.settings.speed, 300u);
   EXPECT_FALSE(r.p.menu.window_shown());  // a name closes the window
   EXPECT_FALSE(r.m.keyboard.has_key());
 }
@@ -437,7 +437,7 @@ TEST(BatchPrompt, TypedLinesGoToTheDispatcherUntilEsc) {
   r.host.type("abort\r");
   r.host.type("\x1B\x1B");
   r.p.menu.command_menu(1);
-  EXPECT_EQ(r.p.settings.speed, 1200);
+  EXPECT_EQ(r.p.settings.speed, 1200u);
   EXPECT_EQ(r.p.settings.novice, 0);
   EXPECT_FALSE(r.p.batch.batch_abort);
   EXPECT_FALSE(r.m.keyboard.has_key());
@@ -449,7 +449,7 @@ TEST(BatchPrompt, LinesFromPendingMacroKeysCountAsFromABatch) {
   r.p.con.con_stuff_keys("B" "set speed=300\r" "abort\r");
   r.host.type("\x1B");
   r.p.menu.command_menu(0);
-  EXPECT_EQ(r.p.settings.speed, 300);
+  EXPECT_EQ(r.p.settings.speed, 300u);
   EXPECT_FALSE(r.p.batch.batch_abort);  // cleared after the line
   const auto rows = r.window_rows();
   EXPECT_EQ(rows[0], "batch>set speed=300");

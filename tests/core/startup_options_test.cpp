@@ -140,7 +140,7 @@ TEST(Options, HelpPrintsTheBannerAndEveryHelpLine) {
 TEST(Options, SpeedStringOfTheFirstDashSCounts) {
   OptionsRig r;
   r.parse({"-s9600mnp", "-s2400ARQ"});
-  EXPECT_EQ(r.p.settings.speed, 9600);
+  EXPECT_EQ(r.p.settings.speed, 9600u);
   EXPECT_EQ(r.p.settings.relccmd, "\\N2\\V1");
   EXPECT_EQ(r.p.settings.unrelcmd, "\\N0");
 }

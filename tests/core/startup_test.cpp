@@ -7,6 +7,7 @@
 
 #include "core/banner.h"
 #include "platform/encoding.h"
+#include "platform/sim/sim_line.h"
 #include "support/program_rig.h"
 #include "support/temp_dir.h"
 
@@ -250,29 +251,44 @@ TEST(ProgramEntry, RunsStartUpMainLoopAndShutdownInTheirOrder) {
   EXPECT_EQ(screen_text(r.m.vram), "");  // the user's (empty) screen is back
 }
 
+// A line that cannot be had ends the program before the screen is taken,
+// with one plain line that says why.
 TEST(ProgramEntry, TheLineComesFromDashPElseFromQxline) {
   const struct {
     std::string qxline, option, asked;
   } cases[] = {
       {"nonsense", "", "nonsense"},
       {"nonsense", "-pexec:", "exec:"},
+      {"", "-ptcp:127.0.0.1:1", "tcp:127.0.0.1:1"},
   };
   for (const auto& c : cases) {
     EntryRig r;
     std::string asked;
-    r.m.line_opener = [&asked](std::string_view text, const std::string&, std::string& error) {
+    r.m.line_opener = [&asked, &r](std::string_view text, const std::string&, std::string& error) {
       asked = text;
       error = "no line " + asked;
-      return std::unique_ptr<Line>();
+      // A connection that failed is a line all the same, one that says why.
+      if (!asked.starts_with("tcp:")) return std::unique_ptr<Line>();
+      auto line = std::make_unique<SimLine>(r.host);
+      line->set_status(error);
+      return std::unique_ptr<Line>(std::move(line));
     };
-    r.m.env.set("QXLINE", c.qxline);
+    if (!c.qxline.empty()) r.m.env.set("QXLINE", c.qxline);
     std::vector<std::string> args{"tarnwick"};
     if (!c.option.empty()) args.push_back(c.option);
-    EXPECT_EQ(r.p.main(args), 0);
+    EXPECT_EQ(r.p.main(args), 1) << c.asked;
     EXPECT_EQ(asked, c.asked);
-    // The opener's trouble is shown.
-    EXPECT_NE(r.screen_in_loop.find("no line " + c.asked), std::string::npos) << r.screen_in_loop;
+    EXPECT_EQ(utf8(r.host.plain), "Tarnwick: the line cannot be opened: no line " + c.asked + "\n");
+    EXPECT_EQ(r.host.reclaimed + r.host.frames, 0) << "the screen was taken for " << c.asked;
   }
+  // What the opener noticed of a line that works is shown after the banner.
+  EntryRig r;
+  r.m.line_opener = [&r](std::string_view, const std::string&, std::string& error) {
+    error = "QXMODEM.DIR line 3: not understood";
+    return std::unique_ptr<Line>(std::make_unique<SimLine>(r.host));
+  };
+  EXPECT_EQ(r.p.main({"tarnwick"}), 0);
+  EXPECT_NE(r.screen_in_loop.find("QXMODEM.DIR line 3: not understood"), std::string::npos) << r.screen_in_loop;
 }
 
 TEST(ProgramEntry, StartUpDialFollowsTheEntryOrTheBbsIds) {

@@ -59,7 +59,7 @@ std::string nkf(const std::string& options, std::string_view in) {
   }
   char buf[4096];
   for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(f), 0) << cmd << ": is nkf installed (scripts/setup)?";
+  EXPECT_EQ(pclose(f), 0) << cmd << ": is nkf installed (scripts/setup --test)?";
   return out;
 }
 

@@ -6,7 +6,7 @@
 # the column switch ESC [ ? 3 l that the next screen sends shows as text.
 source "$(dirname "$0")/lib/harness.bash"
 program=$(realpath "$1")
-command -v vttest >/dev/null || { echo "FAIL vttest is not installed (scripts/setup)"; exit 1; }
+command -v vttest >/dev/null || { echo "FAIL vttest is not installed (scripts/setup --test)"; exit 1; }
 home="$E2E_TMP/home"
 mkdir -p "$home"
 

@@ -59,8 +59,8 @@ TEST(BackPressure, ExecHostHeldByRtsLosesNothing) {
   const std::string data = pattern_bytes();
   dir.file("data.bin", data);
   RealProgram r;
-  const std::string error =
-      r.p.serial.attach_line("exec:stty raw -echo; exec cat " + (dir / "data.bin"), dir.path());
+  std::string error;
+  ASSERT_TRUE(r.p.serial.attach_line("exec:stty raw -echo; exec cat " + (dir / "data.bin"), dir.path(), error));
   ASSERT_EQ(error, "");
   const std::string got = r.hold_then_read([&] {
     EXPECT_TRUE(r.p.serial.ring().empty());
@@ -88,7 +88,8 @@ TEST(BackPressure, TcpHostHeldByRtsLosesNothing) {
     server.close_peer();
   });
   RealProgram r;
-  const std::string error = r.p.serial.attach_line("tcp:" + server.address(), "");
+  std::string error;
+  ASSERT_TRUE(r.p.serial.attach_line("tcp:" + server.address(), "", error));
   ASSERT_EQ(error, "");
   const std::string got = r.hold_then_read([&] {
     EXPECT_TRUE(r.p.serial.ring().empty());

@@ -26,6 +26,34 @@ TEST(ExecLine, AProgramIsTheHostWhileItRuns) {
   EXPECT_TRUE(d.run_until([&](const std::string&) { return !line->carrier(); }, kWaitMs));
 }
 
+TEST(ExecLine, AProgramThatEndsSaysHowOnceItsOutputIsRead) {
+  struct Case {
+    const char* command;
+    const char* how;
+  };
+  for (const Case& c : {Case{"echo bye; exit 3", "exit status 3"}, Case{"exit 0", "exit status 0"},
+                        Case{"echo bye; kill -TERM $$", "killed by signal 15"}}) {
+    std::string error;
+    auto line = open_line(std::string("exec:") + c.command, "", error);
+    ASSERT_NE(line, nullptr) << error;
+    LineDriver d(*line);
+    // No word of the end while its last words may still come.
+    ASSERT_TRUE(d.run_until([&](const std::string&) {
+      EXPECT_TRUE(line->status().empty() || !line->carrier()) << c.command;
+      return !line->status().empty();
+    }, kWaitMs)) << c.command;
+    EXPECT_FALSE(line->carrier());
+    EXPECT_EQ(line->status(), std::string("exec: the host program ended (") + c.how + ")" +
+                                  std::string(kReconnectHint)) << c.command;
+    if (std::string(c.command).starts_with("echo")) {
+      EXPECT_NE(d.got().find("bye"), std::string::npos) << c.command;
+    }
+    line->set_dtr(false);
+    line->set_dtr(true);  // started again: the old news goes
+    EXPECT_EQ(line->status(), "") << c.command;
+  }
+}
+
 TEST(ExecLine, DtrDropHangsTheProgramUpAndRaiseStartsItAgain) {
   ExecLine line("echo started; exec sleep 30");
   std::string error;
@@ -36,6 +64,8 @@ TEST(ExecLine, DtrDropHangsTheProgramUpAndRaiseStartsItAgain) {
   line.set_dtr(false);
   EXPECT_TRUE(d.run_until([&](const std::string&) { return !line.carrier(); }, kWaitMs));
   EXPECT_EQ(::kill(first, 0), -1);  // gone, and reaped
+  d.drive(50);
+  EXPECT_EQ(line.status(), "");  // the hang-up was ours: nothing to tell
   d.mark();
   line.set_dtr(true);
   EXPECT_TRUE(line.carrier());

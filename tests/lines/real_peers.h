@@ -57,6 +57,11 @@ class TcpServer {
   }
   uint16_t port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // No one listens on the port any more: a connection is refused.
+  void stop_listening() {
+    if (listen_ >= 0) ::close(listen_);
+    listen_ = -1;
+  }
   bool accept(int timeout_ms) {
     pollfd p{listen_, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) <= 0) return false;

@@ -56,7 +56,8 @@ TEST(TcpLine, HostClosingDropsTheCarrierAfterItsLastBytes) {
   LineDriver d(*line);
   EXPECT_TRUE(d.run_until([&](const std::string&) { return !line->carrier(); }, kWaitMs));
   EXPECT_EQ(d.got(), "last words");
-  EXPECT_NE(line->status().find("connection closed"), std::string::npos) << line->status();
+  EXPECT_EQ(line->status(), "127.0.0.1:" + std::to_string(server.port()) + ": the host closed the connection" +
+                                std::string(kReconnectHint));
 }
 
 // A host that starts compressing (MCCP) without agreement: the data before
@@ -89,7 +90,7 @@ struct TelnetHost {
 bool telnet_available() { return peers::have_program(kTelnetd) && peers::have_program(kSocat); }
 
 TEST(TelnetLine, NegotiatesWithTelnetdAndGetsALogin) {
-  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup installs them)";
+  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup --test installs them)";
   TelnetHost host;
   ASSERT_TRUE(host.up());
   std::string error;
@@ -105,7 +106,7 @@ TEST(TelnetLine, NegotiatesWithTelnetdAndGetsALogin) {
 }
 
 TEST(TelnetLine, TheModemSpeaksTelnetWhereItsDirectorySaysSo) {
-  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup installs them)";
+  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup --test installs them)";
   TelnetHost host;
   ASSERT_TRUE(host.up());
   test::TempDir dir;
@@ -122,7 +123,7 @@ TEST(TelnetLine, TheModemSpeaksTelnetWhereItsDirectorySaysSo) {
 }
 
 TEST(TelnetLine, TheHostIsToldTheScreenSizeAndItsChanges) {
-  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup installs them)";
+  if (!telnet_available()) GTEST_SKIP() << "needs socat and inetutils-telnetd (scripts/setup --test installs them)";
   test::TempDir dir;
   // In place of login: the size the pseudo-terminal has, at once and for every line sent.
   dir.file("size.sh", "#!/bin/sh\nstty size\nwhile read l; do stty size; done\n");
@@ -133,7 +134,9 @@ TEST(TelnetLine, TheHostIsToldTheScreenSizeAndItsChanges) {
   ASSERT_TRUE(peers::wait_for_listener(port, kWaitMs));
   peers::RealProgram r;
   r.p.settings.lines = 25;
-  ASSERT_EQ(r.p.serial.attach_line("telnet:127.0.0.1:" + std::to_string(port), dir.path()), "");
+  std::string error;
+  ASSERT_TRUE(r.p.serial.attach_line("telnet:127.0.0.1:" + std::to_string(port), dir.path(), error)) << error;
+  ASSERT_EQ(error, "");
   r.p.serial.rs_setup();
   std::string got;
   const auto has = [](const char* text) {
@@ -166,6 +169,8 @@ TEST(OpenLine, BadLinesGiveAClearMessage) {
       {"exec:  ", false, "exec: expects a command"},
       {"tcp:127.0.0.1:" + std::to_string(closed), true, "Connection refused"},
       {"telnet:127.0.0.1:" + std::to_string(closed), true, "Connection refused"},
+      {"tcp:no.such.host.invalid:23", true, "no.such.host.invalid:23: unknown host"},
+      {"telnet:no.such.host.invalid", true, "no.such.host.invalid:23: unknown host"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -174,8 +179,24 @@ TEST(OpenLine, BadLinesGiveAClearMessage) {
     EXPECT_NE(error.find(c.words), std::string::npos) << c.text << ": " << error;
     if (line) {
       EXPECT_FALSE(line->carrier()) << c.text;
+      // Told once, the same way, and with the way back.
+      EXPECT_EQ(line->status(), error + std::string(kReconnectHint)) << c.text;
     }
   }
+}
+
+TEST(OpenLine, AFailedReconnectTellsItsCause) {
+  TcpServer server;
+  std::string error;
+  auto line = open_line("tcp:" + server.address(), "", error);
+  ASSERT_TRUE(server.accept(kWaitMs));
+  line->set_dtr(false);
+  EXPECT_EQ(line->status(), "");
+  server.stop_listening();
+  line->set_dtr(true);
+  LineDriver d(*line);
+  EXPECT_TRUE(d.run_until([&](const std::string&) { return !line->status().empty(); }, kWaitMs));
+  EXPECT_EQ(line->status(), server.address() + ": Connection refused" + std::string(kReconnectHint));
 }
 
 }  // namespace

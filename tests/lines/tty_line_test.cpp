@@ -58,7 +58,7 @@ std::string every_byte() {
 }
 
 TEST(TtyLine, CarriesEveryByteBothWays) {
-  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup installs it)";
+  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup --test installs it)";
   PtyPair pair;
   ASSERT_TRUE(pair.up());
   std::string error;
@@ -101,7 +101,7 @@ TEST(TtyLine, TermiosFollowsTheUsartFormat) {
 }
 
 TEST(TtyLine, OnAPtyTheFormatIsSetAndModemLinesCountAsThere) {
-  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup installs it)";
+  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup --test installs it)";
   PtyPair pair;
   ASSERT_TRUE(pair.up());
   std::string error;
@@ -130,7 +130,7 @@ TEST(TtyLine, OnAPtyTheFormatIsSetAndModemLinesCountAsThere) {
 }
 
 TEST(TtyLine, TheLockKeepsASecondUserOut) {
-  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup installs it)";
+  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup --test installs it)";
   PtyPair pair;
   ASSERT_TRUE(pair.up());
   std::string error;

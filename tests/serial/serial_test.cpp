@@ -12,7 +12,7 @@ namespace {
 struct SpeedCase {
   uint8_t timer_bit;
   uint32_t asked;
-  uint16_t speed;    // what `speed` becomes
+  uint32_t speed;    // what `speed` becomes
   uint16_t divisor;  // what the 8253 gets
   uint32_t runs_at;  // the USART's real rate
 };
@@ -37,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{0x00, 38400, 38400, 4, 38400},
                       // The 1.9968 MHz timer cannot go above 9600: the value stays.
                       SpeedCase{0x80, 38400, 38400, 13, 9600},
-                      SpeedCase{0x00, 100, 75, 2048, 75}, SpeedCase{0x00, 0, 75, 2048, 75}));
+                      SpeedCase{0x00, 100, 75, 2048, 75}, SpeedCase{0x00, 0, 75, 2048, 75},
+                      // Today's standard rates reach the line as given, on either timer; the
+                      // rule stays for the values between and above them.
+                      SpeedCase{0x00, 57600, 57600, 4, 57600}, SpeedCase{0x00, 115200, 115200, 2, 115200},
+                      SpeedCase{0x80, 115200, 115200, 13, 115200}, SpeedCase{0x00, 230400, 230400, 1, 230400},
+                      SpeedCase{0x00, 100000, 76800, 2, 76800}, SpeedCase{0x00, 57601, 38400, 4, 38400}));
 
 struct ModeCase {
   const char* rsmode;

@@ -279,6 +279,55 @@ TEST(TerminalLoop, ReturnSendsTheLineEndOfTxterm) {
   EXPECT_EQ(r.line.sent(), "\r\n");
 }
 
+// The user's terminal changes height between turns; the screen follows it.
+// Each step sets the terminal's rows (after a BS toggle of the menu when
+// asked), runs a turn, and expects the screen's rows and whether the 20-row
+// note came once more.
+TEST(TerminalLoop, ScreenFitsTheUsersTerminal) {
+  struct Step {
+    int rows;
+    bool toggle_first;
+    int lines;
+    bool note;
+  };
+  struct Case {
+    const char* what;
+    int start_lines;  // what start-up chose
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"80x24 from the start: said once", 20, {{24, false, 20, true}, {24, false, 20, false}, {22, false, 20, false}}},
+      {"grows to 25 and back", 20, {{24, false, 20, true}, {25, false, 25, false}, {24, false, 20, true}}},
+      {"a switch to 25 on 24 rows is taken back", 20, {{24, false, 20, true}, {24, true, 20, true}}},
+      {"80x25 shrinks to 23", 25, {{25, false, 25, false}, {23, false, 20, true}}},
+      {"20 rows chosen on 80x25 stay", 25, {{25, true, 20, false}, {30, false, 20, false}}},
+      {"too small for either: left to the frontend", 25, {{20, false, 25, false}}},
+      {"no terminal", 25, {{0, false, 25, false}}},
+  };
+  for (const Case& c : cases) {
+    TerminalRig r;
+    if (c.start_lines != 25) {
+      r.p.settings.lines = static_cast<uint16_t>(c.start_lines);
+      r.p.con.con_apply_lines();
+    }
+    int notes = 0;
+    for (const Step& st : c.steps) {
+      if (st.toggle_first) {  // as the menu's BS does
+        r.p.settings.lines = r.p.settings.lines == 25 ? 20 : 25;
+        r.p.con.con_apply_lines();
+      }
+      r.host.term_rows = st.rows;
+      r.run_until_menu();
+      EXPECT_EQ(r.p.settings.lines, st.lines) << c.what << ", " << st.rows << " rows";
+      EXPECT_EQ(r.p.con.con_sense_lines(), st.lines) << c.what;
+      int shown = 0;
+      for (int row = 1; row <= 25; ++row) shown += r.row(row).find("the 20-row mode is used") != std::string::npos;
+      notes += st.note;
+      EXPECT_EQ(shown, notes) << c.what << ", " << st.rows << " rows";
+    }
+  }
+}
+
 TEST(TerminalLoop, HostTextAppearsWhileIdle) {
   TerminalRig r;
   r.line.after(1000).reply("login: ").after(1000).reply("\r\nok");

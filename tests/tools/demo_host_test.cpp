@@ -235,9 +235,12 @@ TEST(DemoHost, ListingHasItsLinesInOrder) {
 }
 
 TEST(DemoHost, EchoModeShowsTheBytesThatArrived) {
-  const HostRun r = run_host({}, kLogin + "4\rabc\r\x93\xfa\x96\x7b\r.\rg\r");
+  const HostRun r = run_host({}, kLogin + "4\rabc\r\x93\xfa\x96\x7b\r\x1b[A\x01\b\x7f\x1b\r.\rg\r");
   EXPECT_NE(r.out.find("> abc\r\n  3 bytes: 61 62 63\r\n"), std::string::npos);
   EXPECT_NE(r.out.find("> \x93\xfa\x96\x7b\r\n  4 bytes: 93 FA 96 7B\r\n"), std::string::npos);
+  // The Up key, CTRL-A, BS, DEL and a lone ESC: every byte counted, the
+  // control bytes echoed in caret form (never raw, which would act).
+  EXPECT_NE(r.out.find("> ^[[A^A^H^?^[\r\n  7 bytes: 1B 5B 41 01 08 7F 1B\r\n"), std::string::npos) << r.out;
   // The lone "." ends it: the menu comes back before the goodbye.
   EXPECT_LT(r.out.find("> .\r\n"), r.out.rfind("Main menu"));
   EXPECT_NE(r.out.find("Goodbye."), std::string::npos);

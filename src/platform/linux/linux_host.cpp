@@ -34,6 +34,9 @@ constexpr int64_t kMaxBlockMs = 100;
 constexpr int64_t kMaxKeyBlockMs = 1000;
 constexpr size_t kReadChunk = 4096;
 constexpr int kMinCols = TextVram::kCols;
+constexpr int kMinRows = 21;  // the 20-row mode and a row to spare for the terminal
+// Exit status when the user quits the too-small screen: the session never ran.
+constexpr int kTooSmallExit = 1;
 
 // Alternate screen, application keypad, bracketed paste, xterm's
 // modifyOtherKeys, no autowrap (the renderer places every glyph itself).
@@ -80,6 +83,7 @@ LinuxHost::LinuxHost() {
   }
   signal_fd_ = terminal_guard::install();
   headless_ = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  if (!headless_) read_size();  // start-up chooses the screen mode from it
 }
 
 LinuxHost::~LinuxHost() {
@@ -204,6 +208,24 @@ void LinuxHost::read_size() {
 
 bool LinuxHost::too_small() const { return term_cols_ < kMinCols || term_rows_ < next_.rows; }
 
+bool LinuxHost::too_small_for_any() const { return term_cols_ < kMinCols || term_rows_ < kMinRows; }
+
+void LinuxHost::keys_while_too_small(const DecodedInput& in) {
+  for (const KeyEvent& ev : in.keys) {
+    if (ev.release) continue;
+    const bool ctrl = ev.shift & shiftbit::kCtrl;
+    const bool quit = ev.bytes == "\x03" || (ctrl && (ev.bytes == "c" || ev.bytes == "C")) ||
+                      (!ctrl && (ev.bytes == "q" || ev.bytes == "Q"));
+    if (!quit) continue;
+    const std::string size = std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
+    release_terminal();
+    stop_plain_keys();
+    write_out("Tarnwick: quit on the too-small screen (" + size + "; it needs " + std::to_string(kMinCols) +
+              "x" + std::to_string(kMinRows) + " at least).\n");
+    std::exit(kTooSmallExit);
+  }
+}
+
 void LinuxHost::dump_screen() {
   if (dump_path_.empty()) return;
   write_file_atomic(dump_path_, screen_dump(*dump_vram_, dump_crt_));
@@ -212,6 +234,7 @@ void LinuxHost::dump_screen() {
 void LinuxHost::handle_signals() {
   const uint32_t sig = terminal_guard::take_signals();
   if (sig & terminal_guard::kDump) dump_screen();
+  if ((sig & terminal_guard::kResized) && !headless_) read_size();
   if (!taken_) return;
   if (sig & terminal_guard::kContinued) {
     // Whoever stopped us may have changed the terminal's modes meanwhile.
@@ -263,6 +286,11 @@ bool LinuxHost::read_input(Keyboard& kbd) {
     decoder_.feed(std::string_view(buf.data(), static_cast<size_t>(n)), now_ms(), in);
   }
   decoder_.expire(now_ms(), in);
+  if (taken_ && too_small_for_any()) {
+    // Nothing of the program can be seen: keys typed now are not for it.
+    keys_while_too_small(in);
+    in.keys.clear();
+  }
   apply(in, kbd);
   return !in.keys.empty();
 }
@@ -288,7 +316,8 @@ void LinuxHost::draw() {
     shown_valid_ = false;
     std::string msg = "\x1b[m\x1b[H\x1b[2J\x1b[?25lTerminal too small (" + std::to_string(term_cols_) + "x" +
                       std::to_string(term_rows_) + ").\r\nTarnwick needs " + std::to_string(kMinCols) + "x" +
-                      std::to_string(next_.rows) + ".";
+                      std::to_string(too_small_for_any() ? kMinRows : next_.rows) + ".";
+    if (too_small_for_any()) msg += "\r\nq or Ctrl-C quits.";
     write_out(msg);
     return;
   }

@@ -36,6 +36,7 @@ class LinuxHost final : public Host {
   void beep() override;
   void print_plain(std::string_view sjis) override;
   void release_terminal() override;
+  int terminal_rows() override { return term_rows_; }
   void reclaim_terminal() override;
 
   // Takes the terminal over (raw mode, alternate screen); false when standard
@@ -50,6 +51,10 @@ class LinuxHost final : public Host {
   void apply(const DecodedInput& in, Keyboard& kbd);
   void read_size();
   bool too_small() const;
+  // No screen mode fits (fewer than 80 columns or 21 rows).
+  bool too_small_for_any() const;
+  // The too-small screen: Ctrl-C and q quit at once, other keys are dropped.
+  void keys_while_too_small(const DecodedInput& in);
   std::string restore_sequence() const;
   void dump_screen();
 

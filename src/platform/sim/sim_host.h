@@ -34,6 +34,7 @@ class SimHost final : public Host {
   void print_plain(std::string_view sjis) override { plain.append(sjis); }
   void release_terminal() override { ++released; }
   void reclaim_terminal() override { ++reclaimed; }
+  int terminal_rows() override { return term_rows; }
 
   // Test side.
   void set_epoch_ms(int64_t ms) { epoch_base_ = ms - now_; }
@@ -49,6 +50,7 @@ class SimHost final : public Host {
   int released = 0;   // times the terminal was handed to a child
   int reclaimed = 0;  // and taken back
   std::string plain;  // what print_plain received, in Shift-JIS
+  int term_rows = 0;  // the user's terminal: 0 = none
 
  private:
   struct Event {

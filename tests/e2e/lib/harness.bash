@@ -16,11 +16,21 @@ trap e2e_cleanup EXIT
 
 tm() { tmux -L "$E2E_SOCK" "$@"; }
 
-# e2e_start COMMAND...: the command in a fresh 80x25 pane.
+# e2e_start COMMAND...: the command in a fresh pane, 80x25 unless
+# E2E_COLS / E2E_ROWS say otherwise. A pane started before goes.
 e2e_start() {
-  tm -u new-session -d -x 80 -y 25 -s e2e "$*"
+  # A server of its own each time: one that is still going away cannot take the new pane.
+  tm kill-server 2>/dev/null || true
+  E2E_STARTS=$((${E2E_STARTS:-0} + 1))
+  E2E_SOCK="tw-e2e-$$-$E2E_STARTS"
+  tm -u new-session -d -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" -s e2e "$*"
   tm set-option -g remain-on-exit on >/dev/null
 }
+
+# e2e_resize COLS ROWS: the pane (its window) takes that size.
+e2e_resize() { tm resize-window -t e2e -x "$1" -y "$2"; }
+# e2e_record FILE: every byte the pane's program writes from now on goes to FILE too.
+e2e_record() { tm pipe-pane -t e2e -o "cat >>'$1'"; }
 
 e2e_keys() { tm send-keys -t e2e "$@"; }
 e2e_pane() { tm capture-pane -p -t e2e; }

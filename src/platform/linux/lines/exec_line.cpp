@@ -85,7 +85,9 @@ bool ExecLine::start(std::string& error) {
   }
   pty_.reset(master);
   pid_ = pid;
+  hung_up_ = false;
   status_.clear();
+  ended_.clear();
   return true;
 }
 
@@ -93,7 +95,21 @@ void ExecLine::reap(bool wait) {
   if (pid_ <= 0) return;
   int st = 0;
   const pid_t r = ::waitpid(pid_, &st, wait ? 0 : WNOHANG);
-  if (r == pid_ || (r < 0 && errno == ECHILD)) pid_ = -1;
+  const bool ended = r == pid_;
+  if (!ended && !(r < 0 && errno == ECHILD)) return;
+  pid_ = -1;
+  // A program we hung up has ended as asked; one that ended by itself is
+  // news, told once what it wrote last has been read.
+  if (hung_up_) return;
+  std::string how = "its status unknown";
+  if (ended && WIFEXITED(st)) how = "exit status " + std::to_string(WEXITSTATUS(st));
+  else if (ended && WIFSIGNALED(st)) how = "killed by signal " + std::to_string(WTERMSIG(st));
+  ended_ = "exec: the host program ended (" + how + ")" + std::string(kReconnectHint);
+}
+
+void ExecLine::tell_end() {
+  if (pid_ <= 0 && !ended_.empty()) status_ = std::move(ended_);
+  ended_.clear();
 }
 
 void ExecLine::service(int64_t now_ms) {
@@ -104,10 +120,12 @@ void ExecLine::service(int64_t now_ms) {
     reap(false);
   }
   if (pty_.is_open() && !pty_.flush() && pid_ <= 0) pty_.reset();
+  if (!pty_.is_open()) tell_end();
 }
 
 void ExecLine::hang_up() {
   if (pid_ <= 0) return;
+  hung_up_ = true;
   ::kill(-pid_, SIGHUP);
   ::kill(-pid_, SIGCONT);
 }
@@ -122,6 +140,7 @@ size_t ExecLine::read(std::span<uint8_t> buf) {
     reap(false);
     pty_.reset();
   }
+  tell_end();  // nothing more to read
   return 0;
 }
 

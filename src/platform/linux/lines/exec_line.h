@@ -51,12 +51,15 @@ class ExecLine final : public Line {
  private:
   void reap(bool wait);
   void hang_up();
+  void tell_end();
 
   std::string command_;
   FdStream pty_;
   pid_t pid_ = -1;
   int64_t last_reap_ms_ = INT64_MIN / 2;
   std::string status_;
+  std::string ended_;     // how the program ended, until its last output is read
+  bool hung_up_ = false;  // the program's end is our doing
 };
 
 }  // namespace tw

@@ -60,7 +60,7 @@ void TcpConnector::fail(State s, int err) {
   fd_ = -1;
   state_ = s;
   switch (s) {
-    case State::kTimedOut: error_ = what_ + ": no answer"; break;
+    case State::kTimedOut: error_ = what_ + ": no answer, timed out"; break;
     case State::kNoHost: error_ = what_ + ": unknown host"; break;
     default: error_ = errno_text(what_, err); break;
   }

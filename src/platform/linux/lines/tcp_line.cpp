@@ -10,7 +10,17 @@ TcpLine::TcpLine(std::string host, uint16_t port, bool telnet)
 void TcpLine::connect_start(int64_t now) {
   sock_.reset();
   conn_.start(host_, port_, now, kConnectTimeoutMs);
+  take_outcome(conn_.state());  // an unknown host fails at once
   service(now);
+}
+
+void TcpLine::take_outcome(TcpConnector::State st) {
+  switch (st) {
+    case TcpConnector::State::kIdle:
+    case TcpConnector::State::kConnecting: break;
+    case TcpConnector::State::kConnected: connected(); break;
+    default: status_ = conn_.error() + std::string(kReconnectHint); break;
+  }
 }
 
 bool TcpLine::connect_now(int64_t timeout_ms, std::string& error) {
@@ -18,7 +28,7 @@ bool TcpLine::connect_now(int64_t timeout_ms, std::string& error) {
   conn_.wait(timeout_ms);
   service(mono_ms());
   if (sock_.is_open()) return true;
-  error = conn_.busy() ? host_ + ":" + std::to_string(port_) + ": no answer yet" : status_;
+  error = conn_.busy() ? host_ + ":" + std::to_string(port_) + ": no answer yet" : conn_.error();
   return false;
 }
 
@@ -37,14 +47,8 @@ void TcpLine::hang_up(std::string why) {
 }
 
 void TcpLine::service(int64_t now_ms) {
-  if (conn_.busy()) {
-    switch (conn_.poll(now_ms)) {
-      case TcpConnector::State::kConnecting: break;
-      case TcpConnector::State::kConnected: connected(); break;
-      default: status_ = conn_.error(); break;
-    }
-  }
-  if (sock_.is_open() && !sock_.flush()) hang_up(errno_text(host_, sock_.error()));
+  if (conn_.busy()) take_outcome(conn_.poll(now_ms));
+  if (sock_.is_open() && !sock_.flush()) hang_up(errno_text(host_, sock_.error()) + std::string(kReconnectHint));
 }
 
 int64_t TcpLine::next_deadline() const {
@@ -57,9 +61,10 @@ size_t TcpLine::read(std::span<uint8_t> buf) {
   const long got = codec_.read_from(sock_, buf);
   if (got < 0) {
     const std::string where = host_ + ":" + std::to_string(port_) + ": ";
-    hang_up(!codec_.failure().empty() ? where + codec_.failure()
-            : sock_.error()           ? errno_text(host_, sock_.error())
-                                      : where + "connection closed");
+    hang_up((!codec_.failure().empty() ? where + codec_.failure()
+             : sock_.error()           ? errno_text(host_, sock_.error())
+                                       : where + "the host closed the connection") +
+            std::string(kReconnectHint));
     return 0;
   }
   return static_cast<size_t>(got);

@@ -38,6 +38,7 @@ class TcpLine final : public Line {
 
  private:
   void connect_start(int64_t now);
+  void take_outcome(TcpConnector::State st);
   void connected();
   void hang_up(std::string why);
 
