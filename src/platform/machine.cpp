@@ -67,6 +67,7 @@ void Machine::present_now() {
 int64_t Machine::next_deadline() {
   int64_t d = wake_;
   d = std::min(d, serial.next_deadline());
+  d = std::min(d, printer_->next_deadline());
   if (vectors.vsync) d = std::min(d, next_tick_);
   return d;
 }

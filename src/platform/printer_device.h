@@ -33,6 +33,8 @@ class PrinterDevice {
   virtual std::string trouble() const = 0;
   // Moves waiting bytes on; called at every service of the machine.
   virtual void service(int64_t /*now_ms*/) {}
+  // The next moment service() has work to do, or INT64_MAX.
+  virtual int64_t next_deadline() const { return INT64_MAX; }
   // Ends the copy: waiting bytes get a short time to go, a command sees the
   // end of its input and gets a short time to finish, then it is ended. The
   // next byte opens the printer again.
@@ -63,6 +65,7 @@ class PosixPrinterDevice final : public PrinterDevice {
   size_t room() const override { return held_.size() - (tail_ - head_); }
   std::string trouble() const override { return trouble_; }
   void service(int64_t now_ms) override;
+  int64_t next_deadline() const override { return fd_ >= 0 && head_ != tail_ ? next_try_ : INT64_MAX; }
   void close() override;
 
   // The command's process while one runs (-1: none), for tests.

@@ -39,6 +39,7 @@ struct RealProgram {
     const int64_t end = mono_ms() + kHoldMs;
     while (mono_ms() < end) {
       m.service();
+      m.wake_at(end);
       m.idle();
     }
     while_held();
@@ -48,7 +49,10 @@ struct RealProgram {
     const int64_t limit = mono_ms() + kReadLimitMs;
     while (got.size() < kTotal && mono_ms() < limit) {
       if (p.serial.rs_available()) got.push_back(static_cast<char>(p.serial.rs_get()));
-      else m.idle();
+      else {
+        m.wake_at(limit);
+        m.idle();
+      }
     }
     return got;
   }

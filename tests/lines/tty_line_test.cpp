@@ -124,6 +124,8 @@ TEST(TtyLine, OnAPtyTheFormatIsSetAndModemLinesCountAsThere) {
   line->service(mono_ms());
   EXPECT_TRUE(line->carrier());
   EXPECT_TRUE(line->cts());
+  // With nothing to watch, an idle wait on the line has no reason to wake.
+  EXPECT_EQ(line->next_deadline(), INT64_MAX);
   LineDriver d(*line);
   d.send("still");
   EXPECT_EQ(pair.far_read(5), "still");

@@ -25,13 +25,6 @@ namespace tw {
 
 namespace {
 
-// Upper bound of one blocking wait: every wait wakes at least this often.
-// Waits pass every deadline they have (time-outs go through wake_at and
-// delay_ms, ticks and line timers through the machine), so the bound is only
-// a safety net; it is long enough that an idle terminal costs next to
-// nothing. A wait for a key alone sleeps longer still.
-constexpr int64_t kMaxBlockMs = 100;
-constexpr int64_t kMaxKeyBlockMs = 1000;
 constexpr size_t kReadChunk = 4096;
 constexpr int kMinCols = TextVram::kCols;
 constexpr int kMinRows = 21;  // the 20-row mode and a row to spare for the terminal
@@ -329,16 +322,21 @@ void LinuxHost::draw() {
   shown_valid_ = true;
 }
 
-void LinuxHost::wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) {
+void LinuxHost::wait(int64_t deadline_ms, std::span<const int> fds, bool /*want_key*/) {
   std::vector<pollfd> p;
   if (taken_ || plain_keys_) p.push_back(pollfd{STDIN_FILENO, POLLIN, 0});
   if (signal_fd_ >= 0) p.push_back(pollfd{signal_fd_, POLLIN, 0});
   for (int fd : fds) p.push_back(pollfd{fd, POLLIN, 0});
+  // Every wait passes the deadlines it has (time-outs through wake_at and
+  // delay_ms, ticks, line and printer timers through the machine), so with
+  // none it blocks until input, a line byte or a signal.
   const int64_t deadline = std::min(deadline_ms, decoder_.deadline());
-  const int64_t now = now_ms();
-  const int64_t cap = want_key ? kMaxKeyBlockMs : kMaxBlockMs;
-  const int64_t ms = std::clamp<int64_t>(deadline == kNever ? cap : deadline - now, 0, cap);
-  ::poll(p.data(), p.size(), static_cast<int>(ms));
+  const int64_t left = deadline - now_ms();
+  const int ms = deadline == kNever ? -1 : static_cast<int>(std::clamp<int64_t>(left, 0, INT32_MAX));
+  if (::poll(p.data(), p.size(), ms) > 0 && signal_fd_ >= 0) {
+    for (const pollfd& f : p)
+      if (f.fd == signal_fd_ && (f.revents & POLLIN)) terminal_guard::drain_pipe();
+  }
   last_input_us_ = INT64_MIN / 2;  // whatever woke us is read at once
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,13 @@ struct Guard {
   bool installed = false;
 };
 Guard guard;
+// The signals passed on since the last take_signals(), set by the handler: the
+// service loop looks at these flags at every pass. The pipe only wakes poll()
+// (a forked child may write it too, before its exec), and is read only when
+// poll() says so.
+std::atomic<uint32_t> flagged{0};
+std::atomic<uint32_t> child_count{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -46,9 +54,20 @@ void on_fatal(int sig) {
   raise(sig);
 }
 
+// Only wakes the loop: the program's owner reaps it.
+void on_child(int) {
+  const int saved_errno = errno;
+  child_count.fetch_add(1);
+  flagged.fetch_or(kChild);
+  const char code = kChild;
+  if (guard.pipe_write >= 0) (void)!::write(guard.pipe_write, &code, 1);
+  errno = saved_errno;
+}
+
 void on_passed(int sig) {
   const int saved_errno = errno;
   const char code = sig == SIGWINCH ? kResized : (sig == SIGUSR1 ? kDump : kContinued);
+  flagged.fetch_or(static_cast<uint32_t>(code));
   if (guard.pipe_write >= 0) (void)!::write(guard.pipe_write, &code, 1);
   errno = saved_errno;
 }
@@ -74,6 +93,7 @@ int install() {
   for (int sig : kEndSignals) handle(sig, on_fatal, SA_RESETHAND);
   for (int sig : kCrashSignals) handle(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
   for (int sig : {SIGWINCH, SIGUSR1, SIGCONT}) handle(sig, on_passed, SA_RESTART);
+  handle(SIGCHLD, on_child, SA_RESTART | SA_NOCLDSTOP);
   std::atexit(restore_now);  // exit() runs no destructors of main's locals
   return guard.pipe_read;
 }
@@ -88,13 +108,14 @@ void arm(const termios& saved, std::string_view restore_bytes) {
 
 void disarm() { guard.armed = 0; }
 
-uint32_t take_signals() {
-  uint32_t got = 0;
+uint32_t children_ended() { return child_count.load(); }
+
+uint32_t take_signals() { return flagged.exchange(0); }
+
+void drain_pipe() {
   char buf[64];
-  ssize_t n;
-  while (guard.pipe_read >= 0 && (n = ::read(guard.pipe_read, buf, sizeof buf)) > 0)
-    for (ssize_t i = 0; i < n; ++i) got |= static_cast<uint8_t>(buf[i]);
-  return got;
+  while (guard.pipe_read >= 0 && ::read(guard.pipe_read, buf, sizeof buf) > 0) {
+  }
 }
 
 }  // namespace tw::terminal_guard

@@ -1,6 +1,7 @@
 // The process-wide side of owning the user's terminal: signal handlers that
 // give the terminal back on SIGTERM, SIGHUP, SIGINT, SIGQUIT, a crash signal
-// or exit(), and a pipe that carries SIGWINCH, SIGUSR1 and SIGCONT to poll().
+// or exit(), and a pipe that carries SIGWINCH, SIGUSR1, SIGCONT and SIGCHLD
+// to poll().
 #pragma once
 #include <termios.h>
 
@@ -9,10 +10,11 @@
 
 namespace tw::terminal_guard {
 
-// Signals passed on through the pipe, as bits of take_signals().
+// Signals passed on, as bits of take_signals().
 inline constexpr uint32_t kResized = 1;   // SIGWINCH
 inline constexpr uint32_t kDump = 2;      // SIGUSR1
 inline constexpr uint32_t kContinued = 4; // SIGCONT
+inline constexpr uint32_t kChild = 8;     // SIGCHLD (only drains the pipe)
 
 // Installs the handlers (once per process); returns the pipe's read end.
 int install();
@@ -21,7 +23,12 @@ int install();
 inline constexpr size_t kMaxRestore = 256;
 void arm(const termios& saved, std::string_view restore_bytes);
 void disarm();
-// The signals that came since the last call.
+// The signals that came since the last call (no system call).
 uint32_t take_signals();
+// Empties the pipe, once poll() found it readable.
+void drain_pipe();
+// How many times SIGCHLD came: a program that has ended wakes the service
+// loop through the pipe, and whoever runs one reaps it when this changed.
+uint32_t children_ended();
 
 }  // namespace tw::terminal_guard

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/linux/terminal_guard.h"
+
 namespace tw {
 
 bool program_of_command_exists(std::string_view command) {
@@ -114,13 +116,25 @@ void ExecLine::tell_end() {
 
 void ExecLine::service(int64_t now_ms) {
   // Whether the program still runs is asked a few times a second, not at
-  // every pass of a busy loop; its end also shows as EIO on the pty.
-  if (now_ms - last_reap_ms_ >= kReapEveryMs || now_ms < last_reap_ms_) {
+  // every pass of a busy loop, and at once when SIGCHLD came; its end also
+  // shows as EIO on the pty.
+  const uint32_t ended = terminal_guard::children_ended();
+  if (ended != children_seen_ || now_ms - last_reap_ms_ >= kReapEveryMs || now_ms < last_reap_ms_) {
+    children_seen_ = ended;
     last_reap_ms_ = now_ms;
     reap(false);
   }
   if (pty_.is_open() && !pty_.flush() && pid_ <= 0) pty_.reset();
   if (!pty_.is_open()) tell_end();
+}
+
+int64_t ExecLine::next_deadline() const {
+  int64_t d = INT64_MAX;
+  // Bytes the pty did not take yet are offered again soon.
+  if (pty_.pending()) d = mono_ms() + 5;
+  // The pty is gone but the program not yet reaped: its end is looked for.
+  if (pid_ > 0 && !pty_.is_open()) d = std::min(d, last_reap_ms_ + kReapEveryMs);
+  return d;
 }
 
 void ExecLine::hang_up() {

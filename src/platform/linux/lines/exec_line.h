@@ -46,6 +46,7 @@ class ExecLine final : public Line {
   bool carrier() const override { return pid_ > 0; }
   bool cts() const override { return true; }
   void service(int64_t now_ms) override;
+  int64_t next_deadline() const override;
   std::string status() const override { return status_; }
 
  private:
@@ -57,6 +58,7 @@ class ExecLine final : public Line {
   FdStream pty_;
   pid_t pid_ = -1;
   int64_t last_reap_ms_ = INT64_MIN / 2;
+  uint32_t children_seen_ = 0;  // terminal_guard::children_ended() at the last reap
   std::string status_;
   std::string ended_;     // how the program ended, until its last output is read
   bool hung_up_ = false;  // the program's end is our doing

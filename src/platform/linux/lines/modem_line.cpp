@@ -106,6 +106,10 @@ int64_t ModemLine::next_deadline() const {
   int64_t d = INT64_MAX;
   if (state_ == State::kDialing) d = mono_ms() + 5;  // connect progress is polled
   if (esc_done_at_ >= 0) d = std::min(d, esc_done_at_);
+  if (child_) return std::min(d, child_->next_deadline());
+  if (connected() && sock_.pending()) d = std::min(d, mono_ms() + 5);  // offered again soon
+  // In command mode nothing reads the call: its hang-up is watched this often.
+  if (state_ == State::kOnlineCommand) d = std::min(d, mono_ms() + kHangUpWatchMs);
   return d;
 }
 

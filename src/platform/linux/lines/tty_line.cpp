@@ -91,8 +91,14 @@ void TtyLine::modem_bit(int bit, bool on) {
   ::ioctl(fd_.fd(), on ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
-void TtyLine::set_dtr(bool on) { modem_bit(TIOCM_DTR, on); }
-void TtyLine::set_rts(bool on) { modem_bit(TIOCM_RTS, on); }
+void TtyLine::set_dtr(bool on) {
+  modem_bit(TIOCM_DTR, on);
+  read_modem_lines();
+}
+void TtyLine::set_rts(bool on) {
+  modem_bit(TIOCM_RTS, on);
+  read_modem_lines();
+}
 
 void TtyLine::set_break(bool on) {
   if (fd_.is_open()) ::ioctl(fd_.fd(), on ? TIOCSBRK : TIOCCBRK);
@@ -100,12 +106,15 @@ void TtyLine::set_break(bool on) {
 
 void TtyLine::read_modem_lines() {
   int bits = 0;
+  modem_read_ms_ = mono_ms();
   if (!fd_.is_open()) {
     cd_ = ri_ = false;  // the device is gone
     cts_ = true;
     return;
   }
-  if (::ioctl(fd_.fd(), TIOCMGET, &bits) != 0) {
+  if (!has_modem_lines_ || ::ioctl(fd_.fd(), TIOCMGET, &bits) != 0) {
+    // A device that does not know the request never will: it is not asked again.
+    if (has_modem_lines_ && (errno == ENOTTY || errno == EINVAL)) has_modem_lines_ = false;
     cd_ = cts_ = true;  // cannot tell: asserted
     ri_ = false;
     return;
@@ -115,9 +124,18 @@ void TtyLine::read_modem_lines() {
   ri_ = bits & TIOCM_RNG;
 }
 
-void TtyLine::service(int64_t) {
-  read_modem_lines();
+void TtyLine::service(int64_t now_ms) {
+  if (has_modem_lines_ && fd_.is_open() && now_ms - modem_read_ms_ >= kModemEveryMs)
+    read_modem_lines();
   if (fd_.is_open() && !fd_.flush()) status_ = errno_text(path_, fd_.error());
+}
+
+int64_t TtyLine::next_deadline() const {
+  int64_t d = INT64_MAX;
+  if (has_modem_lines_ && fd_.is_open()) d = modem_read_ms_ + kModemWatchMs;
+  // Bytes the device did not take yet are offered again soon.
+  if (fd_.pending()) d = std::min(d, mono_ms() + 5);
+  return d;
 }
 
 size_t TtyLine::read(std::span<uint8_t> buf) {

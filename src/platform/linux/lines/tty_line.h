@@ -16,6 +16,12 @@ namespace tw {
 
 class TtyLine final : public Line {
  public:
+  // CD, CS and CI are read at most this often while the program is busy, and
+  // at once after DTR or RS changes; an idle wait wakes this often to watch
+  // them on a device that has them.
+  static constexpr int64_t kModemEveryMs = 10;
+  static constexpr int64_t kModemWatchMs = 100;
+
   // Opens path; nullptr with a message when it cannot be had.
   static std::unique_ptr<TtyLine> open(const std::string& path, const std::string& lock_dir,
                                        std::string& error);
@@ -33,6 +39,7 @@ class TtyLine final : public Line {
   bool ring() const override { return ri_; }
   void set_format(const LineFormat& f) override;
   void service(int64_t now_ms) override;
+  int64_t next_deadline() const override;
   std::string status() const override { return status_; }
 
   // The termios speed constant that carries rate (the nearest standard one
@@ -52,6 +59,9 @@ class TtyLine final : public Line {
   bool cd_ = true;
   bool cts_ = true;
   bool ri_ = false;
+  // False once the device said it has no modem-control lines (a pty).
+  bool has_modem_lines_ = true;
+  int64_t modem_read_ms_ = INT64_MIN / 2;
   std::string status_;
 };
 
