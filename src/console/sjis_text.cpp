@@ -27,4 +27,16 @@ std::string& text_upper_sjis(std::string& text) {
   return map_single_bytes(text, [](uint8_t b) { return b >= 'a' && b <= 'z' ? b - 0x20 : b; });
 }
 
+std::string_view sjis_cut(std::string_view s, size_t n) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const bool pair = sjis_lead(static_cast<uint8_t>(s[i])) && i + 1 < s.size() &&
+                      sjis_trail(static_cast<uint8_t>(s[i + 1]));
+    const size_t len = pair ? 2 : 1;
+    if (i + len > n) break;
+    i += len;
+  }
+  return s.substr(0, i);
+}
+
 }  // namespace tw

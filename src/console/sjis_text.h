@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/charset.h"
 
@@ -48,5 +49,9 @@ constexpr uint16_t jis_to_sjis(uint16_t w) {
 // by a trail byte is passed over as a pair. Returns text.
 std::string& text_lower_sjis(std::string& text);
 std::string& text_upper_sjis(std::string& text);
+
+// At most n bytes of s, never the first byte of a double-byte character
+// without its second.
+std::string_view sjis_cut(std::string_view s, size_t n);
 
 }  // namespace tw
