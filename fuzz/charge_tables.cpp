@@ -2,6 +2,10 @@
 // access record reads them, and every tariff found charged over a long call
 // in both modes. A unit that could never move the count on, a date outside
 // the calendar, or a charge above its 16-bit word stops the run.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -17,28 +21,20 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-void charge(const tw::Tariff& t, const tw::HolidayCalendar& cal, const tw::TimeZone& zone) {
+// A day and a half from a Friday evening before a listed date: every class.
+constexpr int64_t kLogon = 1798189200;  // 2026-12-25 19:00 JST
+constexpr int32_t kSeconds = 36 * 3600;
+constexpr int kHours = kSeconds / 3600 + 1;  // the logon is on the hour
+
+void charge(const tw::Tariff& t, const std::array<int, kHours>& class_of_hour) {
   for (const tw::TariffGroup& g : t.groups)
     for (uint32_t u : g.unit) check(g.yen == 0 || u != 0);
-  // A day and a half from a Friday evening before a listed date: every class.
-  const int64_t logon = 1798189200;  // 2026-12-25 19:00 JST
   int current = 0;
-  int64_t minute = -1;  // the class changes only on the hour
-  int minute_class = 0;
   const uint32_t yen = tw::TariffTable::charge_final(
-      t, logon, 36 * 3600,
-      [&](int64_t s) {
-        if (s / 60 != minute) {
-          minute = s / 60;
-          const tw::LocalTime lt = zone.local(s);
-          minute_class = tw::TariffTable::time_class(lt, cal.is_holiday(lt));
-        }
-        return minute_class;
-      },
-      current);
+      t, kLogon, kSeconds, [&](int64_t s) { return class_of_hour[(s - kLogon) / 3600]; }, current);
   check(yen <= tw::TariffTable::kChargeMax && current >= 0 && current < tw::kTimeClasses);
   for (int c = 0; c < tw::kTimeClasses; ++c)
-    check(tw::TariffTable::charge_estimate(t, 36 * 3600, c) <= tw::TariffTable::kChargeMax);
+    check(tw::TariffTable::charge_estimate(t, kSeconds, c) <= tw::TariffTable::kChargeMax);
 }
 
 }  // namespace
@@ -51,13 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tw::HolidayCalendar cal;
   cal.load(text);
   check(cal.size() <= tw::HolidayCalendar::kCapacity);
-  for (int m = 1; m <= 12; ++m) cal.listed(m, 1);
+  // The class changes only on the hour: one look at the clock an hour.
+  std::array<int, kHours> class_of_hour{};
+  for (int i = 0; i < kHours; ++i) {
+    const tw::LocalTime lt = zone.local(kLogon + i * 3600);
+    class_of_hour[i] = tw::TariffTable::time_class(lt, cal.is_holiday(lt));
+  }
 
   static constexpr std::string_view kNumbers[] = {"03-1234-5678", "(0422)12-3456", "1234", "0", "(", ""};
-  for (std::string_view number : kNumbers)
-    if (const auto rest = tw::TariffTable::find_tariff(text, number)) {
-      check(rest->size() <= tw::TariffTable::kLineMax);
-      charge(tw::TariffTable::parse_tariff(*rest), cal, zone);
-    }
+  std::optional<std::string> charged[std::size(kNumbers)];
+  for (size_t i = 0; i < std::size(kNumbers); ++i) {
+    charged[i] = tw::TariffTable::find_tariff(text, kNumbers[i]);
+    if (!charged[i]) continue;
+    check(charged[i]->size() <= tw::TariffTable::kLineMax);
+    if (std::find(charged, charged + i, charged[i]) == charged + i)  // each line once
+      charge(tw::TariffTable::parse_tariff(*charged[i]), class_of_hour);
+  }
   return 0;
 }

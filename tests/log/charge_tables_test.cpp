@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "log/holiday_calendar.h"
@@ -180,6 +182,29 @@ TEST(HolidayCalendar, KeepsTwentyDatesAndReadsLongLinesOn) {
   // The 79-character buffer: the rest of a long line is read as a line of its own.
   cal.load(std::string(79, ' ') + "4 5\n");
   EXPECT_TRUE(cal.listed(4, 5));
+}
+
+std::string sample(const char* name) {
+  std::ifstream f(std::string(TW_SOURCE_DIR) + "/share/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The sample home's tables: every date of qx.cal is read, the demo host's
+// number is charged in two groups, a Tokyo number at the local rate.
+TEST(SampleTables, ReadAsTheChargeReadsThem) {
+  HolidayCalendar cal;
+  cal.load(sample("qx.cal"));
+  EXPECT_EQ(cal.size(), 17u);
+  EXPECT_TRUE(cal.listed(11, 23));
+  const std::string fee = sample("QX.FEE");
+  const auto demo = TariffTable::find_tariff(fee, "0120-2323");
+  ASSERT_TRUE(demo);
+  const Tariff t = TariffTable::parse_tariff(*demo);
+  EXPECT_EQ(t.groups[0], group(120, 180, 240, 10));
+  EXPECT_EQ(t.groups[1], group(360, 360, 360, 10));
+  EXPECT_EQ(TariffTable::find_tariff(fee, "03-1234-5678"), " 180 180 240 10");
+  EXPECT_EQ(TariffTable::find_tariff(fee, "1234-5678"), " 180 180 240 10");
+  EXPECT_EQ(TariffTable::find_tariff(fee, "06-1234-5678"), " 22.5 30 45 10");
 }
 
 }  // namespace

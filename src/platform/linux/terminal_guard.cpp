@@ -94,6 +94,9 @@ int install() {
   for (int sig : kCrashSignals) handle(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
   for (int sig : {SIGWINCH, SIGUSR1, SIGCONT}) handle(sig, on_passed, SA_RESTART);
   handle(SIGCHLD, on_child, SA_RESTART | SA_NOCLDSTOP);
+  // Past a file-size limit a write fails (EFBIG) and the log closes itself;
+  // the default action would end the program.
+  signal(SIGXFSZ, SIG_IGN);
   std::atexit(restore_now);  // exit() runs no destructors of main's locals
   return guard.pipe_read;
 }
