@@ -44,6 +44,8 @@ Program::Program(Machine& machine) : m(machine) {
   editor.links.rx_waiting = [this] { return serial.rs_available() != 0; };
   editor.links.rx_take = [this] { pump.rx_line_byte(static_cast<uint8_t>(serial.rs_get())); };
   editor.links.poll_key = [this] { return kbd.kbd_poll(); };
+  editor.links.log_path_now = [this] { return log.log_path(); };
+  editor.links.log_path_previous = [this] { return log.previous_log_path(); };
   help.links.home_dir = [this] { return state.program_dir; };
   help.links.last_command_key = [this] { return menu.last_command_key(); };
 
