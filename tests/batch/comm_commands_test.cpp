@@ -230,7 +230,8 @@ TEST(WaithookCommand, WaitsForTheHostToHangUp) {
   EXPECT_GE(r.m.now_ms(), 5000);
   EXPECT_LT(r.m.now_ms(), 10000);
   EXPECT_EQ(r.line.dtr_log().size(), before + 2);  // then it hangs up itself
-  EXPECT_EQ(r.row(1), "bye");
+  // What came with the hang-up is shown after the access record's lines.
+  EXPECT_NE(r.screen().find("access time : 00:00:15\nbye"), std::string::npos) << r.screen();
 
   BatchRig up;
   up.line.carrier(true);

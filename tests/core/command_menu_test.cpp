@@ -12,7 +12,10 @@ namespace tw {
 namespace {
 
 struct MenuRig : ProgramRig {
+  test::TempDir dir;  // where the L key's log goes
   MenuRig() {
+    m.files.set_root(dir.path());
+    m.files.set_current_dir(dir.path());
     p.con.con_set_window(1, 24);
     // A terminal screen to come back to: every row different, one coloured.
     for (int row = 1; row <= 24; ++row) {

@@ -30,7 +30,8 @@ e2e_wait_for "[SS]" || e2e_check "menu window" shown "$(e2e_pane | head -12)"
 sleep 0.2
 e2e_check "help text" "A:uto .... 自動ログイン [f.1]       E:ditor .. エディタ [f.4]" "$(e2e_row 1 | sed 's/ *$//')"
 e2e_check "prompt" "*" "$(e2e_row 10 | sed 's/ *$//')"
-e2e_check "status bar" "[SS]" "$(e2e_row 11 | sed 's/^ *//; s/ *$//')"
+# The host on exec: is a carrier: the call's time so far stands in front.
+e2e_check "status bar" "access time : 00:00:?? [SS]" "$(e2e_row 11 | sed 's/^ *//; s/ *$//; s/ 00:00:[0-9][0-9] / 00:00:?? /; s/  *\[SS\]/ [SS]/')"
 e2e_check "status bar column" 75 "$(e2e_column_of 11 '[SS]')"
 # The banner stands on row 1, so host line 12 is on row 13.
 e2e_check "row 13 stays the terminal's" "host line 12" "$(e2e_row 12 | sed 's/ *$//')"

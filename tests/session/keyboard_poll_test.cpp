@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "terminal_rig.h"
 
 namespace tw {
@@ -11,11 +12,15 @@ namespace {
 
 TEST(KbdPoll, LogKeyTogglesTheLogAndGivesNothing) {
   TerminalRig r;
-  r.host.type("\xFE" "a");
+  test::TempDir dir;
+  r.m.files.set_root(dir.path());
+  r.m.files.set_current_dir(dir.path());
+  r.host.type("\xFE" "a\xFE");
   EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
-  EXPECT_NE(screen_text(r.m.vram).find("log: not available yet"), std::string::npos);  // the log's toggle ran
+  EXPECT_TRUE(r.p.log.is_open());  // the log's toggle ran
   EXPECT_EQ(r.p.kbd.kbd_poll(), 'a');
   EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
+  EXPECT_FALSE(r.p.log.is_open());
 }
 
 TEST(KbdPoll, RollKeysGoToTheViewerAndGiveNothing) {
