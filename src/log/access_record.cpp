@@ -15,7 +15,6 @@ namespace tw {
 namespace {
 
 constexpr std::string_view kHolidayFile = "qx.cal";
-constexpr std::string_view kNoName = "[NONAME]";
 
 // The text of a table file, at most kTableFileMax bytes; empty when missing.
 bool read_table(const DosFiles& files, const std::string& dos, std::string& out) {
@@ -86,7 +85,7 @@ void AccessRecord::append_record() {
   r.seconds = connection_time();
   r.charge = charge_;
   r.entry_name = p_.book.entry_name;
-  r.number = p_.book.current_number;
+  r.number = p_.book.current_number_text();
   const std::string line = record_line(s.recname, r);
   // The line goes in whole or not at all: a half line would spoil the next reader.
   const uint64_t start = file.position();
@@ -99,8 +98,7 @@ void AccessRecord::append_record() {
   }
   file.close();
   p_.book.write_access_stamp(access_stamp(r.logoff));
-  p_.book.entry_name = kNoName;
-  p_.book.current_number.clear();
+  p_.book.end_entry();
 }
 
 void AccessRecord::set_record_names(std::string_view record, std::string_view fee) {
@@ -135,7 +133,7 @@ bool AccessRecord::load_tariff() {
   std::string text;
   std::optional<std::string> rest;
   if (read_table(p_.m.files, p_.state.program_dir + p_.settings.feename, text))
-    rest = TariffTable::find_tariff(text, p_.book.current_number);
+    rest = TariffTable::find_tariff(text, p_.book.current_number_text());
   if (!rest) {
     no_tariff_ = true;
     p_.ui.ui_message(sjis("この市外局番の料金表はありません"));
@@ -148,7 +146,7 @@ bool AccessRecord::load_tariff() {
 }
 
 uint32_t AccessRecord::charge(ChargeMode mode) {
-  const std::string& number = p_.book.current_number;
+  const std::string& number = p_.book.current_number_text();
   if (number.empty() || number == "TNC") return 0;
   if (reload_) {
     reload_ = false;

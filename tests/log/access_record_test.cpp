@@ -21,9 +21,13 @@ struct CallRig : LogRig {
     dir.file("QX.FEE", "local 180 60 45 10\r\n03- 180 60 45 10\r\n");
     dir.file("qx.cal", "12 23\r\n");
     p.book.entry_name = sjis("草の根");
-    p.book.current_number = "03-1234-5678";
+    number("03-1234-5678");
     p.settings.logname = "X.LOG";
     at(2026, 12, 16, 10, 0);  // a Wednesday
+  }
+  void number(const std::string& n) {
+    p.book.entry_numbers[0] = n;
+    p.book.current_number = 0;
   }
   // A call of the given seconds from now (the carrier watch adds cdlost).
   void call(int seconds) {
@@ -52,11 +56,11 @@ TEST(AccessRecord, CallIsTimedChargedAndRecorded) {
   EXPECT_EQ(r.count("回線切断"), 1u);
   EXPECT_EQ(r.count("access time : 00:03:10,  phone charge : 20 yen"), 1u) << r.screen();
   EXPECT_EQ(r.p.book.entry_name, "[NONAME]");  // the current entry is reset
-  EXPECT_EQ(r.p.book.current_number, "");
+  EXPECT_EQ(r.p.book.current_number_text(), "");
   EXPECT_EQ(r.p.access.logon_time(), 0);
   // A second call, recorded with the layout of a lower-case record name.
   r.p.access.set_record_names("rec.log", "");
-  r.p.book.current_number = "1234";
+  r.number("1234");
   r.call(30);
   EXPECT_EQ(r.file("rec.log"), "Wed Dec 16 10:02:50 2026 [00:00:40] 0010yen  [NONAME]\r\n");
 }
@@ -71,12 +75,12 @@ TEST(AccessRecord, BlipDuringABatchStopsItAndRecordsNothing) {
   EXPECT_EQ(r.file("QX.REC"), "<none>");
   EXPECT_EQ(r.count("access time"), 0u);  // no call ended
   EXPECT_NE(r.p.access.logon_time(), 0);
-  EXPECT_EQ(r.p.book.current_number, "03-1234-5678");
+  EXPECT_EQ(r.p.book.current_number_text(), "03-1234-5678");
 }
 
 TEST(AccessRecord, NumberWithoutATariffIsSaidOncePerConnection) {
   CallRig r;
-  r.p.book.current_number = "06-1111-2222";
+  r.number("06-1111-2222");
   r.carrier(true);
   r.pass(60);
   EXPECT_EQ(r.p.access.access_text(), "access time : 00:01:10");
@@ -85,12 +89,12 @@ TEST(AccessRecord, NumberWithoutATariffIsSaidOncePerConnection) {
   r.carrier(false);
   EXPECT_EQ(r.count("この市外局番の料金表はありません"), 1u);
   EXPECT_NE(r.file("QX.REC").find("] 0000yen  "), std::string::npos);
-  r.p.book.current_number = "06-1111-2222";
+  r.number("06-1111-2222");
   r.call(60);
   EXPECT_EQ(r.count("この市外局番の料金表はありません"), 2u);
   // TNC and no number are free without a look at the table.
   for (const char* number : {"TNC", ""}) {
-    r.p.book.current_number = number;
+    r.number(number);
     r.call(60);
   }
   EXPECT_EQ(r.count("この市外局番の料金表はありません"), 2u);
@@ -103,7 +107,7 @@ TEST(AccessRecord, RecordFileThatIsADirectory) {
   r.call(100);
   EXPECT_EQ(r.count("アクセス記録 QX.REC に書き込めません"), 1u) << r.screen();
   EXPECT_NE(r.file("X.LOG").find("++  Logoff : "), std::string::npos);  // the log still gets its block
-  EXPECT_EQ(r.p.book.current_number, "03-1234-5678");  // and the entry stays
+  EXPECT_EQ(r.p.book.current_number_text(), "03-1234-5678");  // and the entry stays
 }
 
 // A record line that does not fit under the file-size limit leaves the file
