@@ -8,7 +8,9 @@ source "$(dirname "$0")/lib/harness.bash"
 tarnwick=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 host="$(cd "$(dirname "$tarnwick")" && pwd)/tw_demo_host"
-e2e_start "QXHOME=$root/share/ TW_DEMO_HOST=$host TW_DEMO_PASSWORD=demo $tarnwick; echo tarnwick-ended-\$?; sleep 60"
+# A copy of the sample home: the call's record and the entry's stamp go there.
+cp -r "$root/share" "$E2E_TMP/home"
+e2e_start "QXHOME=$E2E_TMP/home/ TW_DEMO_HOST=$host TW_DEMO_PASSWORD=demo $tarnwick; echo tarnwick-ended-\$?; sleep 60"
 
 e2e_wait_for "Tarnwick サンプル電話帳" 10 || { echo "FAIL the phone book was not read"; e2e_pane; exit 1; }
 e2e_keys F1
