@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = home();
   tw::fuzz::write_file(dir + "/QX.BCH",
                        "#f\n" + std::string(reinterpret_cast<const char*>(data), size));
-  tw::fuzz::WorkClock clock;
+  // ESC every 400 virtual ms: twice within a second, as a user stops a batch
+  // that keeps asking for keys (a lone ESC is an answer there).
+  tw::fuzz::WorkClock clock({}, 400);
   tw::Machine m(clock);
   m.files.set_root(dir);
   m.files.set_current_dir(dir);
