@@ -142,6 +142,10 @@ TEST(TelnetLine, TheHostIsToldTheScreenSizeAndItsChanges) {
   const auto has = [](const char* text) {
     return [text](const std::string& g) { return g.find(text) != std::string::npos; };
   };
+  // The first size may be read before telnetd has taken our window size
+  // (a slow build); a line sent after it is answered with the size in force.
+  ASSERT_TRUE(r.receive_until(got, has("\n"), 10000)) << got;
+  r.p.serial.rs_put('\r');
   EXPECT_TRUE(r.receive_until(got, has("25 80"), 10000)) << got;
   ASSERT_EQ(r.p.dispatcher.dispatch("set lines=20", 1), 0);
   EXPECT_EQ(r.p.settings.lines, 20);
