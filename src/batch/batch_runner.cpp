@@ -7,12 +7,12 @@
 #include "batch/batch_case.h"
 #include "commands/argument_tools.h"
 #include "core/program.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
 namespace {
 
-constexpr int kEsc = 0x1B;
 constexpr std::string_view kStatusText =
     "    バッチ処理中      中止: [ESC]   コマンド使用不可      [%-16.16s]    ";
 

@@ -8,6 +8,7 @@
 #include "commands/argument_tools.h"
 #include "core/program.h"
 #include "platform/charset.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
@@ -116,7 +117,7 @@ void cmd_nop(Program& p, std::string& args, int) {
   // keyboard ends it and the batch: a pause of days could not be left otherwise.
   for (int64_t left = batch_number(args); left > 0; left -= kNopStepMs) {
     p.m.delay_ms(std::min<int64_t>(left, kNopStepMs));
-    if (p.m.bios_key_sense() == LineWaits::kEsc) {
+    if (p.m.bios_key_sense() == kEsc) {
       p.m.dos_key_nowait();
       p.batch.batch_error_report("User's break in");
       return;
@@ -206,7 +207,7 @@ void cmd_waithook(Program& p, std::string& args, int from_batch) {
       p.m.note_activity();
       continue;
     }
-    if (p.kbd.kbd_poll() == LineWaits::kEsc) {
+    if (p.kbd.kbd_poll() == kEsc) {
       p.batch.esc_answer_stops();  // the command ends without hanging up
       return;
     }

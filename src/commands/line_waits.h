@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "batch/seconds_timer.h"
+#include "platform/control_codes.h"
 #include "platform/dos_files.h"
 
 namespace tw {
@@ -26,7 +27,6 @@ class LineWaits {
   static constexpr size_t kReadMax = 255;
   static constexpr int kBytesPerTurn = 64;  // bytes taken before the keyboard is polled again
   static constexpr int kCtrlN = 0x0E;
-  static constexpr int kEsc = 0x1B;
   static constexpr int kPrefix = 0xFF;
   // rsfile_byte when no file is being fed.
   static constexpr int kNotFeeding = -2;

@@ -13,7 +13,7 @@ namespace {
 
 // Action codes of the setting table whose action is more than storing.
 enum Action : int {
-  kSpeed = 1, kRsmode = 2, kTxterm = 3, kRxterm = 4, kBusywait = 10, kSpcchr = 19, kEsc = 20,
+  kSpeed = 1, kRsmode = 2, kTxterm = 3, kRxterm = 4, kBusywait = 10, kSpcchr = 19, kEscKey = 20,
   kLogdir = 24, kLogname = 25, kRecname = 26, kDowndir = 27, kBchf = 28, kHeight = 32,
   kLowvideo = 35, kHighvideo = 36, kScrlvideo = 37, kErrono = 39, kTemp = 40, kLines = 42,
   kKanji = 43, kSkanji = 44, kRkanji = 45,
@@ -132,7 +132,7 @@ void SetCommands::apply(int row, std::string_view value_text, const std::string&
                                : static_cast<uint16_t>(static_cast<uint8_t>(value[0]) |
                                                        (value.size() > 1 ? static_cast<uint8_t>(value[1]) << 8 : 0));
       return;
-    case kEsc:
+    case kEscKey:
       s.esc = value.empty() ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(value[0]) & 0x1F);
       s.esc_flag = s.esc != 0;
       return;

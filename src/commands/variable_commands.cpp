@@ -8,6 +8,7 @@
 #include "commands/argument_tools.h"
 #include "core/program.h"
 #include "platform/charset.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kListingPage = 10;  // lines between two "More ? " pauses
 constexpr int kBatkeyDigitsMax = 15;
-constexpr int kBs = 0x08, kCr = 0x0D, kEsc = 0x1B;
 constexpr int kNoAnswer = 255;  // batkey y: N
 constexpr int kBoxX = 41, kBoxY = 20, kBoxWidth = 32;
 

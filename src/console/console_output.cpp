@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "core/program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 
@@ -15,7 +16,6 @@ constexpr uint8_t kBackquote = 0x60;
 constexpr uint8_t kBackslashGlyph = 0xFC;     // graph character shaped like a backslash
 constexpr uint8_t kBackslashGlyphAlt = 0xEF;  // the same with nobkq
 constexpr uint8_t kBackquoteGlyph = 0xDE;
-constexpr uint8_t kEsc = 0x1B;
 constexpr int kGraphMode = 3;
 constexpr int kKanjiMode = 0;
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "console/line_text.h"
 #include "core/program.h"
+#include "platform/control_codes.h"
 #include "platform/dos_files.h"
 #include "platform/encoding.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n\v\f";
 constexpr int kRight = 0x04, kUp = 0x05, kLeft = 0x13, kDown = 0x18;
-constexpr int kReturn = 0x0D, kEsc = 0x1B;
+constexpr int kReturn = 0x0D;
 
 bool is_separator(char c) { return c == ':' || c == '\\' || c == '/'; }
 

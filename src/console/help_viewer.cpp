@@ -4,13 +4,14 @@
 #include <array>
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
 namespace {
 
 constexpr uint8_t kReverse = 0x04;
-constexpr int kCtrlC = 0x03, kCtrlE = 0x05, kBs = 0x08, kEsc = 0x1B, kRollDown = 0x7F;
+constexpr int kCtrlC = 0x03, kCtrlE = 0x05, kRollDown = 0x7F;
 constexpr int kPrefix = 0xFF;
 constexpr int kFirstRollCode = 0xFD;
 

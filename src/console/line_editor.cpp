@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 namespace {
@@ -16,7 +17,6 @@ constexpr int kRecallBack = 0x05;   // CTRL+E
 constexpr int kWordRight = 0x06;    // CTRL+F
 constexpr int kDeleteAt = 0x07;     // CTRL+G
 constexpr int kBackspace = 0x08;    // CTRL+H
-constexpr int kTab = 0x09;
 constexpr int kCodeOrHome = 0x0B;   // CTRL+K
 constexpr int kLogPath = 0x0C;      // CTRL+L
 constexpr int kReturn = 0x0D;
@@ -28,7 +28,6 @@ constexpr int kCancelU = 0x15;      // CTRL+U
 constexpr int kVerbatim = 0x16;     // CTRL+V
 constexpr int kRecallFwd = 0x18;    // CTRL+X
 constexpr int kClear = 0x19;        // CTRL+Y
-constexpr int kEsc = 0x1B;
 constexpr int kRollUp = 0xFD;
 constexpr int kPrefix = 0xFF;
 }  // namespace key
@@ -171,7 +170,7 @@ LineEditor::Outcome LineEditor::handle(int k, bool shift) {
       const int next = read_key();
       return next < 0 ? Outcome::Redraw : insert(static_cast<uint8_t>(next));
     }
-    case key::kTab: return insert(key::kTab);
+    case kHt: return insert(kHt);
     case key::kCodeOrHome:
       if (line_mode_) return step_code(shift);
       return insert_string((links.home_dir ? links.home_dir() : std::string()) + "QX");
@@ -182,7 +181,7 @@ LineEditor::Outcome LineEditor::handle(int k, bool shift) {
     case key::kShiftReturn: return shifted_return();
     case key::kRollUp: return Outcome::Keep;
     case key::kReturn: return Outcome::Done;
-    case key::kEsc:
+    case kEsc:
     case key::kCancelU: return Outcome::Cancel;
     default: break;
   }

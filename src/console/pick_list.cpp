@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 namespace {
 
 constexpr int kUp = 0x05, kDown = 0x18, kRollDown = 0x7F, kRollUp = 0xFD;
-constexpr int kReturn = 0x0D, kEsc = 0x1B;
+constexpr int kReturn = 0x0D;
 constexpr int kFirstRow = 2;
 
 }  // namespace

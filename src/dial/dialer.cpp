@@ -5,12 +5,12 @@
 #include "batch/seconds_timer.h"
 #include "core/program.h"
 #include "dial/result_words.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
 
 namespace {
-constexpr int kEsc = 0x1B;
 constexpr int kPrefix = 0xFF;
 constexpr int kAfterCommandMs = 10;
 constexpr int kTurnMs = 1000;

@@ -5,6 +5,7 @@
 #include "batch/batch_file.h"
 #include "core/program.h"
 #include "dial/phone_book_file.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 #include "platform/key_event.h"
 
@@ -12,8 +13,8 @@ namespace tw {
 
 namespace {
 
-constexpr int kRight = 4, kLeft = 19, kUp = 5, kDown = 24, kIns = 22, kDel = 7, kClr = 25;
-constexpr int kTab = 9, kEsc = 0x1B, kReturn = '\r', kPrefix = 0xFF;
+constexpr int kRight = 4, kLeft = 19, kUp = 5, kDown = 24, kIns = 22, kDelete = 7, kClr = 25;
+constexpr int kTab = 9, kReturn = '\r', kPrefix = 0xFF;
 constexpr uint8_t kBandAttr = 0xE5;
 constexpr uint8_t kHorizontalLine = 0x95;  // graph code of the ruled frame
 constexpr int kTitleColumn = 9;
@@ -304,7 +305,7 @@ int PhoneBookMenu::key_loop(int last) {
           if (cursor > last) cursor = 0;
         }
         break;
-      case kDel:
+      case kDelete:
         list.remove(cursor);
         mark(cursor, false);
         break;

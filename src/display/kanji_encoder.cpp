@@ -4,15 +4,13 @@
 #include "display/kanji.h"
 #include "display/kanji_tables.h"
 #include "platform/charset.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 
 namespace {
 
 constexpr uint8_t kSI = 0x0F;
-constexpr uint8_t kLF = 0x0A;
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kESC = 0x1B;
 constexpr std::string_view kAcosKanjiIn = "\x1Ap";
 constexpr std::string_view kAcosKanjiOut = "\x1Aq";
 constexpr std::string_view kKanaDesignation = "\x1B(I";
@@ -67,7 +65,7 @@ void Kanji::kanji_send_byte(uint8_t c) {
   if (is_half_kana(t)) {
     send_kana(t);
   } else if (is_control(t)) {
-    const bool closes = t == kLF || t == kCR || t == kESC;
+    const bool closes = t == kLf || t == kCr || t == kEsc;
     if ((s.skanji == kCodeJis || s.skanji == kCodeAcos) && closes && designation_ != kPlain)
       kanji_send_return();
     put(t);

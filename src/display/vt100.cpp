@@ -4,6 +4,7 @@
 #include "display/vt100.h"
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 
@@ -27,7 +28,6 @@ void Vt100::show_unrecognised() {
 }
 
 int Vt100::esc_feed(uint8_t c) {
-  constexpr uint8_t kEsc = 0x1B;
   if (c == kEsc) {
     show_unrecognised();
     return 1;

@@ -5,12 +5,12 @@
 #include "commands/argument_tools.h"
 #include "core/program.h"
 #include "log/record_format.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
 
 namespace {
-constexpr uint8_t kCr = 0x0D, kLf = 0x0A;
 constexpr uint8_t kCounterMark = 0xFE;  // a one-byte graphic of the PC-98 set
 }  // namespace
 

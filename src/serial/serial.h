@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/control_codes.h"
 #include "serial/interrupt_hooks.h"
 #include "serial/line_format.h"
 #include "serial/rx_ring.h"
@@ -30,9 +31,6 @@ class Serial {
   // A reader that finds bytes waiting services the machine only every so
   // many calls, so that a full ring is read at memory speed.
   static constexpr int kServiceEvery = 256;
-  static constexpr uint8_t kXon = 0x11;
-  static constexpr uint8_t kXoff = 0x13;
-  static constexpr uint8_t kEsc = 0x1B;
   // Indicator columns of the bottom row (1-based).
   static constexpr int kColGaveUp = 40;
   static constexpr int kColTx = 41;

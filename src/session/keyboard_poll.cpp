@@ -1,11 +1,11 @@
 #include "session/keyboard_poll.h"
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 
 namespace {
-constexpr uint8_t kEsc = 0x1B;
 // Key-state groups and bits of the keys the poll looks at.
 constexpr int kCaretGroup = 1;
 constexpr uint8_t kCaretMask = 0x10;

@@ -3,13 +3,10 @@
 #include <string>
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
-
-namespace {
-constexpr uint8_t kLf = 0x0A, kFf = 0x0C;
-}  // namespace
 
 void Printer::put(uint8_t b) {
   if (failed_) return;

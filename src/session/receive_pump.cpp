@@ -1,12 +1,11 @@
 #include "session/receive_pump.h"
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 
 namespace {
-constexpr uint8_t kBel = 0x07, kBs = 0x08, kHt = 0x09, kLf = 0x0A, kVt = 0x0B, kFf = 0x0C,
-                  kCr = 0x0D, kSo = 0x0E, kSi = 0x0F, kSub = 0x1A, kEsc = 0x1B, kDel = 0x7F;
 constexpr int kCols = 80;
 constexpr int kShiftModePos = 4;  // rsmode: fifth character 'S' makes SO and SI work
 

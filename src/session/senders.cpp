@@ -1,11 +1,11 @@
 #include "session/senders.h"
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 
 namespace {
-constexpr uint8_t kLf = 0x0A, kCr = 0x0D, kEsc = 0x1B;
 }
 
 Sender::Sender(Program& p) : p_(p) {}

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "core/program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 
 namespace {
 
-constexpr uint8_t kCr = 0x0D, kEsc = 0x1B, kDel = 0x7F;
 constexpr uint8_t kSpecialPrefix = 0xFF;  // the program's function-key codes start with it
 constexpr uint8_t kDelCode = 0x07;         // DEL after the prefix
 constexpr uint8_t kHomeClrCode = 0x19;

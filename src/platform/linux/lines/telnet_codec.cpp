@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/control_codes.h"
 #include "platform/linux/lines/fd_stream.h"
 
 namespace tw {
@@ -20,7 +21,6 @@ constexpr telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
     {-1, 0, 0},
 };
-constexpr uint8_t kCr = '\r';
 }  // namespace
 
 struct TelnetCodec::State {
