@@ -11,12 +11,16 @@ constexpr std::string_view kNameEnds = " \t\n#,.;:(";
 
 }  // namespace
 
-bool read_text_line(std::FILE* f, TextLine& line) {
+namespace {
+// One line of at most max bytes read; the rest of a longer line is skipped
+// when skip_rest is set, else left for the next read.
+bool read_line_bounded(std::FILE* f, size_t max, bool skip_rest, TextLine& line) {
   line.text.clear();
   line.cut = false;
   bool any = false;
   bool nul_seen = false;
-  for (;;) {
+  for (size_t taken = 0; taken < kLineReadMax; ++taken) {
+    if (!skip_rest && taken == max) return true;  // the rest is the next piece
     int c = std::fgetc(f);
     if (c == EOF || c == kCtrlZ) {
       if (c == kCtrlZ) std::ungetc(c, f);  // Ctrl-Z stays the end for every later read
@@ -37,13 +41,19 @@ bool read_text_line(std::FILE* f, TextLine& line) {
     }
     if (c == 0) nul_seen = true;
     if (nul_seen || line.cut) continue;
-    if (line.text.size() == kBatchLineMax) {
+    if (line.text.size() == max) {
       line.cut = true;
       continue;
     }
     line.text += static_cast<char>(c);
   }
+  return true;
 }
+}  // namespace
+
+bool read_text_line(std::FILE* f, TextLine& line) { return read_line_bounded(f, kBatchLineMax, true, line); }
+
+bool read_text_piece(std::FILE* f, size_t max, TextLine& line) { return read_line_bounded(f, max, false, line); }
 
 std::string section_header_name(std::string_view line) {
   if (line.size() < 2 || line[0] != '#' || static_cast<unsigned char>(line[1]) < '0') return {};

@@ -16,10 +16,17 @@ struct TextLine {
   bool cut = false;  // the line was longer than kBatchLineMax (its rest is skipped)
 };
 
+// Bytes of one line read at most: an endless file (a device, a line that
+// never ends) ends its line here instead of being read for ever.
+inline constexpr size_t kLineReadMax = 64 * 1024;
+
 // The next line of f; false at the end of the file. A NUL byte ends the
 // line's text as it ends a C string (the bytes after it up to the line end
 // are skipped).
 bool read_text_line(std::FILE* f, TextLine& line);
+// At most max bytes of the next line, as fgets reads them (the rest of a
+// longer line is the next piece); otherwise as read_text_line.
+bool read_text_piece(std::FILE* f, size_t max, TextLine& line);
 
 // A section header ('#' then a character of at least '0'): its name, the
 // first word after the '#', lower-cased. Empty for any other line.

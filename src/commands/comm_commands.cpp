@@ -205,7 +205,6 @@ void cmd_waithook(Program& p, std::string& args, int from_batch) {
     if (b >= 0) {
       p.pump.rx_line_byte(static_cast<uint8_t>(b));
       p.m.note_activity();
-      continue;
     }
     if (p.kbd.kbd_poll() == kEsc) {
       p.batch.esc_answer_stops();  // the command ends without hanging up

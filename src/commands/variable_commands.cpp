@@ -376,7 +376,7 @@ void cmd_fread(Program& p, std::string& args, int from_batch) {
     return;
   }
   TextLine line;
-  if (!read_text_line(f, line)) {
+  if (!read_text_piece(f, kBatchLineMax, line)) {
     p.settings.ERRORLEVEL = 1;
     return;
   }

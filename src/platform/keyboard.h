@@ -48,6 +48,15 @@ class Keyboard {
     return false;
   }
   size_t pending() const { return queue_.size(); }
+  // Drops the bytes queued before the first b; how many (0 when b is not queued).
+  size_t drop_before(uint8_t b) {
+    for (size_t n = 0; n < queue_.size(); ++n) {
+      if (queue_[n].value != b) continue;
+      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+      return n;
+    }
+    return 0;
+  }
   // Drops every queued byte.
   void flush() { queue_.clear(); }
 

@@ -160,10 +160,6 @@ void SerialChips::flush_tx() {
 
 uint8_t SerialChips::status() {
   flush_tx();
-  if (tx_.size() >= kTxCapacity) {
-    line_->wait_writable(kTxBusyWaitMs);
-    flush_tx();
-  }
   uint8_t s = 0;
   if (tx_.size() < kTxCapacity) s |= usart::kTxReady;
   if (tx_.empty()) s |= usart::kTxEmpty;

@@ -54,8 +54,6 @@ class SerialChips {
   // A DTR drop shorter than this is not passed on (a USART reset toggles
   // DTR for an instant; a modem does not take that as a hang-up).
   static constexpr int64_t kDtrDropMs = 50;
-  // How long one status read waits for a line that pushes back.
-  static constexpr int kTxBusyWaitMs = 1;
   static constexpr uint8_t kIrq4 = 0x10;
   // The two 8253 input clocks, selected by the BIOS timer bit.
   static constexpr uint32_t kClock5MHz = 2457600;

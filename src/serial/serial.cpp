@@ -198,22 +198,67 @@ int Serial::rs_get() {
 // --- sending ---
 
 int Serial::poll_key() {
-  const int k = hooks.kbd_poll();
+  // The sender's poll: ESC and the hot keys; a key typed meanwhile stays
+  // queued for the terminal instead of being thrown away here.
+  const int k = p_.kbd.kbd_poll_while_sending();
   if (k < 0) m_.idle();
   return k;
 }
 
-bool Serial::send_polled(uint8_t b) {
-  SerialChips& c = m_.serial;
-  for (int i = 0; i < kTxPolls; ++i) {
-    if (c.in(port::kUsartCommand) & usart::kTxReady) {
-      c.out(port::kUsartData, b);
-      return true;
-    }
+bool Serial::tx_ready() { return m_.serial.in(port::kUsartCommand) & usart::kTxReady; }
+
+bool Serial::wait_turn() {
+  const int next = m_.bios_key_sense();
+  if (m_.keyboard.queued(kEsc)) return true;
+  if (next >= 0 && p_.kbd.is_hot(next)) p_.kbd.kbd_poll();  // a hot key acts; any other key waits
+  if (!in_wait_) {
+    // What the host sends meanwhile is shown; a reply it provokes goes
+    // through a nested wait that leaves the ring alone.
+    in_wait_ = true;
+    for (int i = 0; i < kShownPerTurn && rs_available(); ++i) p_.pump.rx_line_byte(static_cast<uint8_t>(rs_get()));
+    in_wait_ = false;
   }
+  m_.wake_at(m_.now_ms() + 5);
+  m_.idle();
+  return m_.keyboard.queued(kEsc);
+}
+
+void Serial::tx_gave_up(bool by_esc) {
   indicator(kColTx, 'S');
   hooks.set_batch_abort();
-  return false;
+  ++bytes_lost_;
+  if (by_esc) {
+    // The keys typed before the ESC would meet the same line: they go with
+    // this byte, and the user is told how many.
+    bytes_lost_ += m_.keyboard.drop_before(kEsc);
+    hooks.line_message("the line takes no data: " + std::to_string(bytes_lost_) + " bytes not sent");
+    bytes_lost_ = 0;
+    return;
+  }
+  // Said once when it starts; the count comes when the line moves again.
+  if (bytes_lost_ == 1) hooks.line_message("the line takes no data: a byte was not sent");
+}
+
+bool Serial::send_polled(uint8_t b) {
+  SerialChips& c = m_.serial;
+  bool ready = tx_ready();
+  // The line pushes back: wait for it, but never with the terminal frozen.
+  // ESC gives the byte up at once.
+  const int64_t start = m_.now_ms();
+  bool esc = false;
+  while (!ready && m_.now_ms() - start < kTxStuckMs) {
+    if ((esc = wait_turn())) break;
+    ready = tx_ready();
+  }
+  if (!ready) {
+    tx_gave_up(esc);
+    return false;
+  }
+  c.out(port::kUsartData, b);
+  if (bytes_lost_ > 1)
+    hooks.line_message("the line takes data again; " + std::to_string(bytes_lost_) + " bytes were not sent");
+  bytes_lost_ = 0;
+  return true;
 }
 
 void Serial::rs_put(uint8_t b) {

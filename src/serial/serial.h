@@ -25,7 +25,11 @@ class Serial {
   static constexpr size_t kStopAbove = 7680;    // bytes waiting
   static constexpr size_t kResumeAt = 2560;
   static constexpr int kGiveUpSeconds = 20;
-  static constexpr int kTxPolls = 10001;
+  // A line that takes no byte for this long counts as a stuck transmitter.
+  // Until then the wait keeps the terminal live: keys, screen, received bytes.
+  static constexpr int64_t kTxStuckMs = 5000;
+  // Received bytes shown per turn of that wait.
+  static constexpr int kShownPerTurn = 256;
   static constexpr int kBreakMs = 300;
   static constexpr uint16_t kScreenColumns = 80;
   // A reader that finds bytes waiting services the machine only every so
@@ -104,6 +108,14 @@ class Serial {
   bool fill_says_resume() const;
   void carrier_watch();
   bool send_polled(uint8_t b);
+  bool tx_ready();
+  // One turn of a wait for the line: the machine serviced, the hot keys
+  // acted on and received bytes shown; other keys stay queued. True when
+  // ESC waits in the queue (it is left there for whoever reads keys next).
+  bool wait_turn();
+  // The byte could not be sent: "S", batch_abort, and the user told. Given
+  // up with ESC, the keys typed before the ESC are dropped with it.
+  void tx_gave_up(bool by_esc);
   int poll_key();
   void indicator(int col, uint8_t ch);
   void show_line_status();
@@ -125,6 +137,8 @@ class Serial {
   int reads_since_service_ = 0;
   std::string shown_status_;
   uint16_t told_rows_ = 0;
+  bool in_wait_ = false;     // a wait turn is showing received bytes
+  size_t bytes_lost_ = 0;    // since the last byte sent
 };
 
 }  // namespace tw

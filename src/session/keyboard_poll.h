@@ -28,9 +28,10 @@ class KeyboardPoll {
   int kbd_poll_while_sending();
   // 1 when the keypad key with scan code 40h + index is down.
   int keypad_key_down(int index) const;
+  // Whether kbd_poll acts on this key itself (log toggle, scroll-back viewer).
+  bool is_hot(int key) const;
 
  private:
-  bool is_hot(int key) const;
   Program& p_;
 };
 

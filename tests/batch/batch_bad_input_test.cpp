@@ -2,6 +2,8 @@
 // garbage and the sample batch file of the program's home.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -101,6 +103,36 @@ std::string sample_batch_file() {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+TEST(BatchBadInput, AnEndlessFileHangsNeitherFreadNorAWait) {
+  {
+    BatchRig r;
+    ::symlink("/dev/zero", (r.dir / "zero.txt").c_str());
+    r.section("t", "fopen zero.txt\nfread a\nfread b,c\nsetusr done=1");
+    r.call("t");
+    EXPECT_EQ(r.var("done"), "1");
+    EXPECT_EQ(r.var("a"), "");
+    EXPECT_EQ(r.errorlevel(), 0);
+  }
+  // A wait on a file fed without end, each byte taking a millisecond as on
+  // a line: its time-out comes, and so does ESC.
+  struct Case {
+    std::string wait;
+    int64_t esc_at;  // -1: none
+    int64_t ends_by;
+  };
+  for (const Case& c : {Case{"wait \"tarnwick never\",2", -1, 2000}, Case{"wait \"tarnwick never\"", 700, 700}}) {
+    BatchRig r;
+    ::symlink("/dev/urandom", (r.dir / "noise.txt").c_str());
+    r.p.pump.hooks.scroll_put = [&](uint8_t) { r.host.advance(1); };
+    if (c.esc_at >= 0) r.host.type("\x1b", c.esc_at);
+    r.section("t", "rsfile noise.txt\n" + c.wait + "\nsetusr after=1");
+    r.call("t");
+    EXPECT_GE(r.m.now_ms(), c.ends_by) << c.wait;
+    EXPECT_LT(r.m.now_ms(), c.ends_by + 1500) << c.wait;  // the time-out counts whole seconds
+    EXPECT_EQ(r.var("after"), c.esc_at >= 0 ? "<none>" : "1") << c.wait;
+  }
 }
 
 TEST(SampleBatchFile, IsShiftJisWithCrLfLines) {

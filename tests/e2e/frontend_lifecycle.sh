@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The terminal is given back on every way out (normal end, SIGTERM, SIGHUP,
-# a crash signal); a too small terminal gets a message and recovers when
+# a crash signal) and on a stop signal, and taken again on SIGCONT; a too small terminal gets a message and recovers when
 # enlarged, also in 20-row mode; without a terminal the program runs headless.
 source "$(dirname "$0")/lib/harness.bash"
 check_tool="$(dirname "$1")/tw_frontend_check"
@@ -33,6 +33,28 @@ run_and_end quit
 run_and_end TERM
 run_and_end HUP
 run_and_end SEGV
+
+# A stop signal gives the terminal back; fg takes it again and redraws.
+e2e_keys "$check_tool" Enter
+e2e_wait_for "Tarnwick frontend check" || e2e_check "TSTP: started" started never
+tool_pid=""
+for _ in $(seq 50); do
+  tool_pid=$(pgrep -P "$(e2e_pid)" -x tw_frontend_che || true)
+  [ -n "$tool_pid" ] && break
+  sleep 0.02
+done
+kill -TSTP "$tool_pid"
+e2e_wait_for "Stopped" || e2e_check "TSTP: the shell came back" yes "$(e2e_pane | tail -3)"
+e2e_keys "stty -g > $E2E_TMP/after; echo stopped-ok" Enter
+e2e_wait_for "stopped-ok" || true
+e2e_check "TSTP: terminal modes restored" "$(cat "$E2E_TMP/before")" "$(cat "$E2E_TMP/after")"
+if e2e_pane | grep -q "Tarnwick frontend check"; then e2e_check "TSTP: alternate screen left" left "still shown"; fi
+e2e_keys "clear; fg" Enter
+e2e_wait_for "Tarnwick frontend check" || e2e_check "CONT: taken again and redrawn" redrawn "$(e2e_pane | head -3)"
+e2e_keys C-q
+e2e_wait_for '$ ' || true
+e2e_keys "clear" Enter
+sleep 0.2
 
 # Too small, then enlarged again; 20-row mode fits into 80x20.
 e2e_keys "$check_tool" Enter

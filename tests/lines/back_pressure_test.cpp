@@ -1,15 +1,17 @@
-// A host that writes 8 MB as fast as it can while the reader holds it with
-// RTS loses nothing: over exec: and over TCP, through the whole receive path.
+// A host that writes 8 MB as fast as it can while the program is busy loses
+// nothing: the driver's own thresholds stop it (RTS dropped as the ring
+// fills) and let it go again, and every byte reaches the screen through the
+// terminal loop; over exec: and over TCP. And a host that never reads: the
+// sender waits for it without freezing the terminal, and ESC ends the wait
+// at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
 #include <thread>
 
-#include "core/program.h"
 #include "lines/real_peers.h"
-#include "platform/linux/lines/line_factory.h"
-#include "platform/linux/linux_host.h"
+#include "lines/real_program.h"
 
 namespace tw {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr size_t kTotal = 8u << 20;
 constexpr int64_t kHoldMs = 500;
 constexpr int64_t kReadLimitMs = 60000;
+constexpr uint8_t kEsc = 0x1B;
 
 std::string pattern_bytes() {
   std::string s(kTotal, '\0');
@@ -24,57 +27,58 @@ std::string pattern_bytes() {
   return s;
 }
 
-struct RealProgram {
-  LinuxHost host;
-  Machine m{host};
-  Program p{m};
+struct HeldProgram : peers::RealProgram {
+  std::string got;  // every byte the receive pump took, from its raw log
 
-  RealProgram() { m.line_opener = open_line; }
-
-  // Holds the host with RTS for a while, then reads until everything came.
-  std::string hold_then_read(const std::function<void()>& while_held) {
+  HeldProgram() {
     p.settings.rsmode = "N81RN";
+    p.settings.rawlog = 1;
+    p.pump.hooks.log_open = [] { return true; };
+    p.pump.hooks.log_put = [this](uint8_t b) {
+      got.push_back(static_cast<char>(b));
+      if (got.size() == kTotal) m.keyboard.type("\x1b");  // all there: the menu key ends the loop
+    };
+    got.reserve(kTotal);
+  }
+
+  // Services the machine without reading the ring for a while (the driver
+  // stops the host by itself), checks while_held, then runs the terminal
+  // loop until everything came (or the limit is up).
+  void hold_then_run(const std::function<void()>& while_held) {
     p.serial.rs_setup();
-    p.serial.rs_rts(0);
     const int64_t end = mono_ms() + kHoldMs;
     while (mono_ms() < end) {
       m.service();
-      m.wake_at(end);
+      m.wake_at(m.now_ms() + 10);
       m.idle();
     }
+    EXPECT_TRUE(p.serial.rx_stopped());
+    EXPECT_EQ(p.serial.rts_state(), 0);
+    EXPECT_GT(p.serial.ring().waiting(), Serial::kStopAbove);
     while_held();
-    p.serial.rs_rts(1);
-    std::string got;
-    got.reserve(kTotal);
     const int64_t limit = mono_ms() + kReadLimitMs;
-    while (got.size() < kTotal && mono_ms() < limit) {
-      if (p.serial.rs_available()) got.push_back(static_cast<char>(p.serial.rs_get()));
-      else {
-        m.wake_at(limit);
-        m.idle();
-      }
-    }
-    return got;
+    p.pump.hooks.live_display_update = [&] {
+      if (mono_ms() > limit) m.keyboard.type("\x1b");
+    };
+    EXPECT_EQ(p.term.terminal_loop(), Terminal::kOpenMenu);
+    EXPECT_FALSE(p.serial.rx_stopped());
   }
 };
 
-TEST(BackPressure, ExecHostHeldByRtsLosesNothing) {
+TEST(BackPressure, ExecHostHeldByTheDriverLosesNothing) {
   test::TempDir dir;
   const std::string data = pattern_bytes();
   dir.file("data.bin", data);
-  RealProgram r;
+  HeldProgram r;
   std::string error;
   ASSERT_TRUE(r.p.serial.attach_line("exec:stty raw -echo; exec cat " + (dir / "data.bin"), dir.path(), error));
   ASSERT_EQ(error, "");
-  const std::string got = r.hold_then_read([&] {
-    EXPECT_TRUE(r.p.serial.ring().empty());
-    EXPECT_TRUE(r.m.serial.line().carrier());  // the writer is still at it, held
-  });
-  EXPECT_EQ(got.size(), kTotal);
-  EXPECT_TRUE(got == data);
+  r.hold_then_run([&] { EXPECT_TRUE(r.m.serial.line().carrier()); });  // the writer is still at it, held
+  EXPECT_EQ(r.got.size(), kTotal);
+  EXPECT_TRUE(r.got == data);
 }
 
-TEST(BackPressure, TcpHostHeldByRtsLosesNothing) {
+TEST(BackPressure, TcpHostHeldByTheDriverLosesNothing) {
   const std::string data = pattern_bytes();
   peers::TcpServer server;
   std::atomic<size_t> written{0};
@@ -91,17 +95,68 @@ TEST(BackPressure, TcpHostHeldByRtsLosesNothing) {
     }
     server.close_peer();
   });
-  RealProgram r;
+  HeldProgram r;
   std::string error;
   ASSERT_TRUE(r.p.serial.attach_line("tcp:" + server.address(), "", error));
   ASSERT_EQ(error, "");
-  const std::string got = r.hold_then_read([&] {
-    EXPECT_TRUE(r.p.serial.ring().empty());
-    EXPECT_LT(written.load(), kTotal / 2);  // the sender is held by TCP
-  });
+  r.hold_then_run([&] { EXPECT_LT(written.load(), kTotal / 2); });  // the sender is held by TCP
   writer.join();
-  EXPECT_EQ(got.size(), kTotal);
-  EXPECT_TRUE(got == data);
+  EXPECT_EQ(r.got.size(), kTotal);
+  EXPECT_TRUE(r.got == data);
+}
+
+long rss_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string word;
+  while (in >> word)
+    if (word == "VmRSS:") {
+      long kb = 0;
+      in >> kb;
+      return kb;
+    }
+  return -1;
+}
+
+TEST(BackPressure, AHostThatNeverReadsHoldsTheSenderWithTheTerminalLive) {
+  peers::TcpServer server;
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    if (!server.accept(5000)) return;
+    ::poll(nullptr, 0, 1500);
+    server.send("press ESC");  // shown once the sender waits for the line
+    while (!done) ::poll(nullptr, 0, 10);
+  });
+  peers::RealProgram r;
+  std::string error;
+  ASSERT_TRUE(r.p.serial.attach_line("tcp:" + server.address(), "", error)) << error;
+  r.p.settings.rsmode = "N81RN";
+  r.p.serial.rs_setup();
+  r.m.work.fkey_line = 0;
+  // What the host sends while the sender waits is shown; its text stands for
+  // the user, who presses ESC on seeing it.
+  std::string shown;
+  int64_t esc_at = 0;
+  r.p.pump.hooks.scroll_put = [&](uint8_t b) {
+    shown.push_back(static_cast<char>(b));
+    if (esc_at == 0 && shown.find("press ESC") != std::string::npos) {
+      esc_at = mono_ms();
+      r.m.keyboard.type("\x1b");
+    }
+  };
+  size_t sent = 0;
+  while (sent < (64u << 20) && !r.p.batch.batch_abort) {
+    r.p.serial.rs_put('a');
+    ++sent;
+  }
+  const int64_t done_at = mono_ms();
+  done = true;
+  host.join();
+  ASSERT_NE(esc_at, 0) << "the host's text was never shown while the sender waited";
+  EXPECT_LT(done_at - esc_at, 100);
+  EXPECT_TRUE(r.m.keyboard.queued(kEsc));  // left for the terminal, which opens the menu with it
+  EXPECT_LT(sent, 64u << 20);
+  EXPECT_EQ(r.m.vram.ch(0, r.p.settings.lines - 1, Serial::kColTx - 1), 'S');
+  EXPECT_LT(rss_kb(), 64 * 1024);
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include "platform/linux/lines/tty_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+
+#include <iomanip>
 #include <termios.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "lines/real_peers.h"
+#include "platform/linux/terminal_guard.h"
 
 namespace tw {
 namespace {
@@ -161,6 +167,80 @@ TEST(TtyLine, TheLockKeepsASecondUserOut) {
   error.clear();
   auto again = TtyLine::open(pair.a, pair.locks, error);
   EXPECT_NE(again, nullptr) << error;
+}
+
+TEST(UucpLockTest, AZombieOrANewcomerUnderTheNumberHoldsNothing) {
+  test::TempDir dir;
+  const std::string device = dir / "ttyX";
+  UucpLock probe;
+  std::string error;
+  ASSERT_TRUE(probe.acquire(device, dir.path(), error));
+  const std::string lock_path = probe.path();
+  probe.release();
+  const auto lock_for = [&](pid_t pid, time_t age_s) {
+    std::ofstream(lock_path) << std::setw(10) << pid << "\n";
+    const timeval t[2] = {{::time(nullptr) - age_s, 0}, {::time(nullptr) - age_s, 0}};
+    ::utimes(lock_path.c_str(), t);
+  };
+  // A zombie: exited, not yet waited for.
+  const pid_t zombie = ::fork();
+  if (zombie == 0) ::_exit(0);
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT);
+  lock_for(zombie, 0);
+  EXPECT_TRUE(probe.acquire(device, dir.path(), error)) << error;
+  probe.release();
+  ::waitpid(zombie, nullptr, 0);
+  // A live process that started after the lock was written: its number was used again.
+  peers::Child newcomer({"sleep", "30"});
+  lock_for(newcomer.pid(), 3600);
+  EXPECT_TRUE(probe.acquire(device, dir.path(), error)) << error;
+  probe.release();
+  // The same process with a lock of its own time holds it.
+  lock_for(newcomer.pid(), 0);
+  EXPECT_FALSE(probe.acquire(device, dir.path(), error));
+  EXPECT_NE(error.find("in use by process " + std::to_string(newcomer.pid())), std::string::npos) << error;
+}
+
+TEST(UucpLockTest, EveryWayOutRemovesTheLock) {
+  test::TempDir dir;
+  const std::string device = dir / "ttyY";
+  for (const int how : {SIGHUP, SIGTERM, SIGINT, SIGSEGV, 0}) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      terminal_guard::install();
+      UucpLock lock;
+      std::string error;
+      const bool ok = lock.acquire(device, dir.path(), error);
+      (void)!::write(ready[1], ok ? "y" : "n", 1);
+      if (how == 0) std::exit(0);  // exit() runs no destructors of the caller's locals
+      ::pause();
+      ::_exit(3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(c, 'y');
+    size_t locks = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) locks += e.path().filename().string().starts_with("LCK..");
+    if (how != 0) {
+      EXPECT_EQ(locks, 1u) << how;
+      ::kill(child, how);
+    }
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    if (how != 0) {
+      EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == how) << how;  // and the signal still ends it
+    }
+    locks = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) locks += e.path().filename().string().starts_with("LCK..");
+    EXPECT_EQ(locks, 0u) << how;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sim/sim_screen.h"
 #include "serial/serial_rig.h"
 
 namespace tw {
@@ -286,12 +287,10 @@ TEST(SerialSend, CtsHeldOffWaitsWithIndicatorUntilItComesOrEsc) {
   {
     SerialRig r;
     r.line.set_cts(false);
+    r.host.type(std::string(1, static_cast<char>(KeyboardPoll::kLogKey)), 300);  // a hot key acts
     r.host.type("\x1b", 700);
     bool shown = false;
-    r.s.hooks.kbd_poll = [&] {
-      shown |= r.bottom(Serial::kColCts) == 'C';
-      return r.m.dos_key_nowait();
-    };
+    r.p.kbd.hooks.log_toggle = [&] { shown |= r.bottom(Serial::kColCts) == 'C'; };
     r.s.rs_put('x');
     EXPECT_TRUE(shown);
     EXPECT_EQ(r.line.sent(), "");
@@ -331,14 +330,43 @@ TEST(SerialSend, StuckTransmitterShowsSAndStopsTheBatch) {
   r.line.set_tx_stuck(true);
   for (size_t i = 0; i < SerialChips::kTxCapacity; ++i) r.s.rs_put('a');
   EXPECT_FALSE(r.s.hooks.batch_abort());
+  const int64_t t0 = r.m.now_ms();
   r.s.rs_put('b');
+  EXPECT_EQ(r.m.now_ms() - t0, Serial::kTxStuckMs);
   EXPECT_EQ(r.bottom(Serial::kColTx), 'S');
   EXPECT_TRUE(r.s.hooks.batch_abort());
+  EXPECT_NE(screen_text(r.m.vram).find("the line takes no data: a byte was not sent"), std::string::npos);
+  r.s.rs_put('b');
   r.line.set_tx_stuck(false);
   r.settle();
   r.s.rs_put('c');
   EXPECT_EQ(r.bottom(Serial::kColTx), ' ');
   EXPECT_EQ(r.line.sent(), std::string(SerialChips::kTxCapacity, 'a') + "c");
+  EXPECT_NE(screen_text(r.m.vram).find("2 bytes were not sent"), std::string::npos);
+}
+
+TEST(SerialSend, WaitingForTheLineKeepsTheTerminalLive) {
+  SerialRig r;
+  r.line.set_tx_stuck(true);
+  for (size_t i = 0; i < SerialChips::kTxCapacity; ++i) r.s.rs_put('a');
+  // While the byte waits: the host's text is shown, a hot key acts, and ESC
+  // gives the byte up at once with the keys typed before it, and stays
+  // queued for the terminal (which opens the menu with it).
+  r.line.after(100).reply("host text");
+  bool toggled = false;
+  r.p.kbd.hooks.log_toggle = [&] { toggled = true; };
+  r.host.type(std::string(1, static_cast<char>(KeyboardPoll::kLogKey)), 200);
+  r.host.type("q", 300);
+  r.host.type("\x1b", 1000);
+  const int64_t t0 = r.m.now_ms();
+  r.s.rs_put('b');
+  EXPECT_LE(r.m.now_ms() - t0, 1000 + 20);
+  EXPECT_NE(screen_row(r.m.vram, 0).find("host text"), std::string::npos) << screen_text(r.m.vram);
+  EXPECT_TRUE(toggled);
+  EXPECT_EQ(r.m.dos_key_nowait(), 0x1B);  // 'q' met the same line: dropped and counted
+  EXPECT_NE(screen_text(r.m.vram).find("the line takes no data: 2 bytes not sent"), std::string::npos);
+  EXPECT_EQ(r.bottom(Serial::kColTx), 'S');
+  EXPECT_TRUE(r.s.hooks.batch_abort());
 }
 
 TEST(SerialSend, ThroughXoffAndRtsTheHandlerSendsXoffAndRsGetSendsXon) {

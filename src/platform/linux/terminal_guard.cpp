@@ -25,6 +25,10 @@ struct Guard {
   int pipe_read = -1;
   int pipe_write = -1;
   bool installed = false;
+  // A device lock file to remove on the way out, and the process it
+  // belongs to (a forked child must not remove its parent's lock).
+  std::array<char, kMaxLockPath> lock{};
+  pid_t lock_owner = 0;
 };
 Guard guard;
 // The signals passed on since the last take_signals(), set by the handler: the
@@ -36,13 +40,24 @@ std::atomic<uint32_t> child_count{0};
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-void restore_now() {
-  if (!guard.armed) return;
-  guard.armed = 0;
+void give_back() {
   (void)!::write(STDOUT_FILENO, guard.bytes.data(), guard.len);
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &guard.saved);
+}
+
+void drop_lock() {
+  if (guard.lock[0] != 0 && guard.lock_owner == ::getpid()) ::unlink(guard.lock.data());
+  guard.lock[0] = 0;
+}
+
+void restore_now() {
+  drop_lock();
+  if (!guard.armed) return;
+  guard.armed = 0;
+  give_back();
 }
 
 // Gives the terminal back, then lets the signal do what it does by default.
@@ -61,6 +76,22 @@ void on_child(int) {
   flagged.fetch_or(kChild);
   const char code = kChild;
   if (guard.pipe_write >= 0) (void)!::write(guard.pipe_write, &code, 1);
+  errno = saved_errno;
+}
+
+void on_stop(int sig);
+
+void handle(int sig, void (*fn)(int), int flags);
+
+// Gives the terminal back and stops; SIGCONT (through the pipe) takes it
+// again. A process in the background does not touch the terminal: that
+// would only stop it once more.
+void on_stop(int sig) {
+  const int saved_errno = errno;
+  if (guard.armed && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) give_back();
+  signal(sig, SIG_DFL);
+  raise(sig);  // not blocked (SA_NODEFER): stops here until SIGCONT
+  handle(sig, on_stop, SA_RESTART | SA_NODEFER);
   errno = saved_errno;
 }
 
@@ -92,6 +123,7 @@ int install() {
   }
   for (int sig : kEndSignals) handle(sig, on_fatal, SA_RESETHAND);
   for (int sig : kCrashSignals) handle(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kStopSignals) handle(sig, on_stop, SA_RESTART | SA_NODEFER);
   for (int sig : {SIGWINCH, SIGUSR1, SIGCONT}) handle(sig, on_passed, SA_RESTART);
   handle(SIGCHLD, on_child, SA_RESTART | SA_NOCLDSTOP);
   // Past a file-size limit a write fails (EFBIG) and the log closes itself;
@@ -110,6 +142,14 @@ void arm(const termios& saved, std::string_view restore_bytes) {
 }
 
 void disarm() { guard.armed = 0; }
+
+void hold_lock_file(std::string_view path) {
+  guard.lock[0] = 0;
+  if (path.empty() || path.size() >= guard.lock.size()) return;
+  std::memcpy(guard.lock.data(), path.data(), path.size());
+  guard.lock[path.size()] = 0;
+  guard.lock_owner = ::getpid();
+}
 
 uint32_t children_ended() { return child_count.load(); }
 

@@ -1,7 +1,8 @@
 // The process-wide side of owning the user's terminal: signal handlers that
-// give the terminal back on SIGTERM, SIGHUP, SIGINT, SIGQUIT, a crash signal
-// or exit(), and a pipe that carries SIGWINCH, SIGUSR1, SIGCONT and SIGCHLD
-// to poll().
+// give the terminal back (and remove the device lock) on SIGTERM, SIGHUP,
+// SIGINT, SIGQUIT, a crash signal or exit(); that give it back and stop on
+// SIGTSTP, SIGTTIN and SIGTTOU; and a pipe that carries SIGWINCH, SIGUSR1,
+// SIGCONT (which takes the terminal again) and SIGCHLD to poll().
 #pragma once
 #include <termios.h>
 
@@ -23,6 +24,9 @@ int install();
 inline constexpr size_t kMaxRestore = 256;
 void arm(const termios& saved, std::string_view restore_bytes);
 void disarm();
+// The lock file that a way out removes ("" for none).
+inline constexpr size_t kMaxLockPath = 256;
+void hold_lock_file(std::string_view path);
 // The signals that came since the last call (no system call).
 uint32_t take_signals();
 // Empties the pipe, once poll() found it readable.

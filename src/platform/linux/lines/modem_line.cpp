@@ -14,7 +14,8 @@ ModemLine::ModemLine(std::string program_dir) : dir_(std::move(program_dir)) { r
 
 int ModemLine::poll_fd() const {
   if (state_ != State::kOnline || !to_dte_.empty()) return -1;
-  return child_ ? child_->poll_fd() : sock_.fd();
+  if (child_) return child_->poll_fd();
+  return codec_.holds(sock_) ? -1 : sock_.fd();
 }
 
 bool ModemLine::carrier() const { return p_.dcd_mode == 0 || connected(); }
@@ -104,7 +105,8 @@ void ModemLine::service(int64_t now_ms) {
 
 int64_t ModemLine::next_deadline() const {
   int64_t d = INT64_MAX;
-  if (state_ == State::kDialing) d = mono_ms() + 5;  // connect progress is polled
+  // Connect progress, and room coming in a full queue, are polled.
+  if (state_ == State::kDialing || (state_ == State::kOnline && codec_.holds(sock_))) d = mono_ms() + 5;
   if (esc_done_at_ >= 0) d = std::min(d, esc_done_at_);
   if (child_) return std::min(d, child_->next_deadline());
   if (connected() && sock_.pending()) d = std::min(d, mono_ms() + 5);  // offered again soon

@@ -53,7 +53,8 @@ void TcpLine::service(int64_t now_ms) {
 
 int64_t TcpLine::next_deadline() const {
   // Connecting is watched by polling; a writable socket shows no input.
-  // Bytes the socket did not take yet are offered again soon.
+  // Bytes the socket did not take yet (a full queue that holds the host among
+  // them) are offered again soon.
   return conn_.busy() || sock_.pending() ? mono_ms() + 5 : INT64_MAX;
 }
 

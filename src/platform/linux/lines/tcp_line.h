@@ -22,7 +22,7 @@ class TcpLine final : public Line {
   // the reason in error when it failed (the line stays, without carrier).
   bool connect_now(int64_t timeout_ms, std::string& error);
 
-  int poll_fd() const override { return sock_.fd(); }
+  int poll_fd() const override { return codec_.holds(sock_) ? -1 : sock_.fd(); }
   size_t read(std::span<uint8_t> buf) override;
   size_t write(std::span<const uint8_t> bytes) override;
   void wait_writable(int ms) override { sock_.wait_writable(ms); }

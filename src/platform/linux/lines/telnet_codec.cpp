@@ -168,12 +168,21 @@ std::string TelnetCodec::set_window(uint16_t cols, uint16_t rows) {
   return r;
 }
 
+namespace {
+// Received bytes whose answers fit in what the queue has room for.
+size_t answerable(const FdStream& sock) {
+  const size_t room = sock.room();
+  return room > TelnetCodec::kReplySlack ? (room - TelnetCodec::kReplySlack) / TelnetCodec::kReplyPerByte : 0;
+}
+}  // namespace
+
+bool TelnetCodec::holds(const FdStream& sock) const { return st_->on && answerable(sock) == 0; }
+
 long TelnetCodec::read_from(FdStream& sock, std::span<uint8_t> buf) {
   // Read no more than the answers to it could take in the send queue.
   size_t want = buf.size();
   if (st_->on) {
-    const size_t room = sock.room();
-    want = std::min(want, room > kReplySlack ? (room - kReplySlack) / kReplyPerByte : 0);
+    want = std::min(want, answerable(sock));
     if (want == 0) return sock.is_open() ? 0 : -1;
   }
   if (!st_->failure.empty()) return -1;

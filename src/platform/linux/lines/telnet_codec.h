@@ -45,6 +45,9 @@ class TelnetCodec {
   // protocol broke (failure() says why). While
   // the queue to the host is full nothing is read: the host is held.
   long read_from(FdStream& sock, std::span<uint8_t> buf);
+  // Whether read_from holds the host now: the queue has no room for answers.
+  // The line then waits for room, not for input.
+  bool holds(const FdStream& sock) const;
   // One byte to send, as it goes on the wire.
   void encode(uint8_t b, std::string& out);
   // A break: IAC BRK while speaking telnet, nothing otherwise.

@@ -11,6 +11,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/terminal_guard.h"
 
 namespace tw {
 
@@ -44,7 +47,45 @@ long owner_of(const std::string& path) {
   return n > 0 ? std::strtol(buf.data(), nullptr, 10) : 0;
 }
 
-bool alive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+// Seconds since the epoch at which the system booted (0 when unknown).
+long long boot_time() {
+  std::FILE* f = std::fopen("/proc/stat", "re");
+  if (!f) return 0;
+  long long t = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "btime %lld", &t) == 1) break;
+  std::fclose(f);
+  return t;
+}
+
+// Whether pid is a live process that may hold a lock taken at lock_time:
+// not gone, not a zombie, and not started after the lock was written (a
+// process number used again by another program holds nothing).
+bool holds(long pid, long long lock_time) {
+  if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)) return false;
+  const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+  std::FILE* f = std::fopen(stat_path.c_str(), "re");
+  if (!f) return true;  // no /proc: trust the process number
+  char buf[1024];
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  // After the command name in parentheses: state, then 18 fields, then the start time.
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return true;
+  char state = 0;
+  unsigned long long start = 0;
+  if (std::sscanf(p + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                  &state, &start) < 1)
+    return true;
+  if (state == 'Z' || state == 'X') return false;
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  const long long boot = boot_time();
+  if (hz <= 0 || boot == 0 || start == 0 || lock_time == 0) return true;
+  const long long started = boot + static_cast<long long>(start / static_cast<unsigned long long>(hz));
+  return started <= lock_time + 1;  // a second's slack for the rounding of both times
+}
 }  // namespace
 
 std::string UucpLock::default_dir() {
@@ -71,11 +112,14 @@ bool UucpLock::acquire(const std::string& device, const std::string& dir, std::s
         return true;  // a full or read-only lock directory cannot protect anything
       }
       path_ = path;
+      terminal_guard::hold_lock_file(path_);  // removed also when a signal ends the program
       return true;
     }
     if (errno != EEXIST) return true;  // no right to lock here: go on without
     const long pid = owner_of(path);
-    if (alive(pid)) {
+    struct stat st{};
+    const long long lock_time = ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_mtime) : 0;
+    if (holds(pid, lock_time)) {
       error = device + " is in use by process " + std::to_string(pid) + " (" + path + ")";
       return false;
     }
@@ -86,7 +130,9 @@ bool UucpLock::acquire(const std::string& device, const std::string& dir, std::s
 }
 
 void UucpLock::release() {
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (path_.empty()) return;
+  ::unlink(path_.c_str());
+  terminal_guard::hold_lock_file({});
   path_.clear();
 }
 
