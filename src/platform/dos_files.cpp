@@ -300,7 +300,15 @@ uint64_t DosFiles::free_space(int drive) const {
 }
 
 FilePtr DosFiles::open(std::string_view dos, const char* mode) const {
-  return FilePtr(std::fopen(posix_path(dos).c_str(), mode));
+  const std::string path = posix_path(dos);
+  if (mode[0] != 'r' || std::strchr(mode, '+')) return FilePtr(std::fopen(path.c_str(), mode));
+  // Read only: a FIFO must not hold the open until a writer comes, nor a
+  // read until it writes; it is read as far as it has data.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) ::close(fd);
+  return FilePtr(f);
 }
 
 int DosFiles::remove(std::string_view dos) const {

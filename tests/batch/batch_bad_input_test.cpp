@@ -2,6 +2,7 @@
 // garbage and the sample batch file of the program's home.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -114,6 +115,15 @@ TEST(BatchBadInput, AnEndlessFileHangsNeitherFreadNorAWait) {
     EXPECT_EQ(r.var("done"), "1");
     EXPECT_EQ(r.var("a"), "");
     EXPECT_EQ(r.errorlevel(), 0);
+  }
+  {
+    // A FIFO nobody writes holds neither the open nor the read.
+    BatchRig r;
+    ASSERT_EQ(::mkfifo((r.dir / "fifo.txt").c_str(), 0600), 0);
+    r.section("t", "fopen fifo.txt\nfread a\nsetusr done=1");
+    r.call("t");
+    EXPECT_EQ(r.var("done"), "1");
+    EXPECT_EQ(r.errorlevel(), 1);  // nothing to read: the end
   }
   // A wait on a file fed without end, each byte taking a millisecond as on
   // a line: its time-out comes, and so does ESC.

@@ -152,7 +152,7 @@ TEST(BackPressure, AHostThatNeverReadsHoldsTheSenderWithTheTerminalLive) {
   done = true;
   host.join();
   ASSERT_NE(esc_at, 0) << "the host's text was never shown while the sender waited";
-  EXPECT_LT(done_at - esc_at, 100);
+  EXPECT_LT(done_at - esc_at, 500);  // a few ms on a quiet machine; the bound leaves room for load
   EXPECT_TRUE(r.m.keyboard.queued(kEsc));  // left for the terminal, which opens the menu with it
   EXPECT_LT(sent, 64u << 20);
   EXPECT_EQ(r.m.vram.ch(0, r.p.settings.lines - 1, Serial::kColTx - 1), 'S');

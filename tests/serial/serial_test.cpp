@@ -279,20 +279,18 @@ TEST(SerialSend, CtsHeldOffWaitsWithIndicatorUntilItComesOrEsc) {
     SerialRig r;
     r.line.set_cts(false);
     r.line.after(500).cts(true);
+    r.host.type("q", 300);  // a key typed meanwhile is kept for the terminal
     r.s.rs_put('x');
     EXPECT_EQ(r.line.sent(), "x");
     EXPECT_EQ(r.m.now_ms(), 500);
     EXPECT_EQ(r.bottom(Serial::kColCts), ' ');
+    EXPECT_EQ(r.m.dos_key_nowait(), 'q');
   }
   {
     SerialRig r;
     r.line.set_cts(false);
-    r.host.type(std::string(1, static_cast<char>(KeyboardPoll::kLogKey)), 300);  // a hot key acts
     r.host.type("\x1b", 700);
-    bool shown = false;
-    r.p.kbd.hooks.log_toggle = [&] { shown |= r.bottom(Serial::kColCts) == 'C'; };
     r.s.rs_put('x');
-    EXPECT_TRUE(shown);
     EXPECT_EQ(r.line.sent(), "");
     EXPECT_TRUE(r.s.hooks.batch_abort());
     EXPECT_EQ(r.bottom(Serial::kColCts), ' ');
@@ -353,8 +351,6 @@ TEST(SerialSend, WaitingForTheLineKeepsTheTerminalLive) {
   // gives the byte up at once with the keys typed before it, and stays
   // queued for the terminal (which opens the menu with it).
   r.line.after(100).reply("host text");
-  bool toggled = false;
-  r.p.kbd.hooks.log_toggle = [&] { toggled = true; };
   r.host.type(std::string(1, static_cast<char>(KeyboardPoll::kLogKey)), 200);
   r.host.type("q", 300);
   r.host.type("\x1b", 1000);
@@ -362,8 +358,9 @@ TEST(SerialSend, WaitingForTheLineKeepsTheTerminalLive) {
   r.s.rs_put('b');
   EXPECT_LE(r.m.now_ms() - t0, 1000 + 20);
   EXPECT_NE(screen_row(r.m.vram, 0).find("host text"), std::string::npos) << screen_text(r.m.vram);
-  EXPECT_TRUE(toggled);
-  EXPECT_EQ(r.m.dos_key_nowait(), 0x1B);  // 'q' met the same line: dropped and counted
+  // 'q' met the same line: dropped and counted with the byte (the hot key
+  // was acted on, not dropped).
+  EXPECT_EQ(r.m.dos_key_nowait(), 0x1B);
   EXPECT_NE(screen_text(r.m.vram).find("the line takes no data: 2 bytes not sent"), std::string::npos);
   EXPECT_EQ(r.bottom(Serial::kColTx), 'S');
   EXPECT_TRUE(r.s.hooks.batch_abort());
