@@ -40,7 +40,7 @@ else:
 PY
 
 peer_pid=""
-stop_peer() { [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null; wait "$peer_pid" 2>/dev/null || true; peer_pid=""; }
+stop_peer() { [ -n "$peer_pid" ] && { kill "$peer_pid" 2>/dev/null || true; }; wait "$peer_pid" 2>/dev/null || true; peer_pid=""; }
 trap 'stop_peer; e2e_cleanup' EXIT
 
 ms_since() { echo $(( ($(date +%s%N) - $1) / 1000000 )); }
@@ -56,7 +56,7 @@ run_peer() {
   python3 "$E2E_TMP/peer.py" "$mode" "$E2E_TMP/port" & peer_pid=$!
   for _ in $(seq 100); do [ -s "$E2E_TMP/port" ] && break; sleep 0.02; done
   e2e_start "cd $home && QXHOME=$home $tarnwick -p$prefix:127.0.0.1:$(cat "$E2E_TMP/port")"
-  e2e_wait_for "peer-ready" || { e2e_check "$name: connected" yes "$(e2e_pane | head -3)"; stop_peer; tm kill-server; return; }
+  e2e_wait_for "peer-ready" || { e2e_check "$name: connected" yes "$(e2e_pane | head -3)"; stop_peer; tm kill-server 2>/dev/null || true; return; }
   local pid
   pid=$(pgrep -P "$(e2e_pid)" -x tarnwick || e2e_pid)
   $fill
@@ -82,7 +82,7 @@ run_peer() {
   [ "$ms" -le 2000 ] || e2e_check "$name: quits within 2 s" "<= 2000 ms" "$ms ms"
   echo "$name: rss ${rss} kB, menu ${menu_ms} ms after ESC, quit ${ms} ms"
   stop_peer
-  tm kill-server
+  tm kill-server 2>/dev/null || true
 }
 
 # The flood runs for a while; the program answers what its queue takes and
