@@ -31,6 +31,7 @@ class WorkClock final : public Host {
 
   int64_t now_ms() override { return now_; }
   int64_t epoch_ms() override { return 1797728400000 + now_; }
+  uint64_t free_memory() override { return 8u << 20; }
   bool read_input(Keyboard& kbd) override {
     ++now_;  // every look at the outside costs a millisecond
     check();

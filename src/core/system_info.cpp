@@ -1,5 +1,8 @@
 #include "core/system_info.h"
 
+#include <algorithm>
+#include <cinttypes>
+
 #include "core/banner.h"
 #include "core/program.h"
 
@@ -7,10 +10,17 @@ namespace tw {
 
 void SystemInfo::show_banner() { p_.con.con_puts(kBanner); }
 
-// Not built yet: no memory or feature line. Asked for with the menu's I,
-// that is said; the greeting of the first menu stays quiet.
+// The first figure is the batch heap (the program's own fixed pool, which
+// also keeps the lowest free size seen); the second the free memory of the
+// system, the larger pool.
 void SystemInfo::show_system_info() {
-  if (p_.menu.last_command_key() == 'I') p_.ui.ui_not_available("system information");
+  BatchRunner& batch = p_.batch;
+  const size_t n = batch.heap.free();
+  batch.lowest_free_memory = std::min(batch.lowest_free_memory, n);
+  const uint64_t f = p_.m.host().free_memory();
+  p_.con.con_printf("coreleft = %ubyte(%umin), farcoreleft = %" PRIu64 "byte.\n", static_cast<unsigned>(n),
+                    static_cast<unsigned>(batch.lowest_free_memory), f);
+  p_.con.con_puts(kFeatureLine);
 }
 
 }  // namespace tw

@@ -34,6 +34,8 @@ class Host {
   // reaches deadline_ms. want_key says the program waits for a key and nothing
   // else (the simulation fails such a wait when no key can ever come).
   virtual void wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) = 0;
+  // The free memory the system reports, in bytes.
+  virtual uint64_t free_memory() = 0;
   // The bell of the machine.
   virtual void beep() {}
   // Text printed before the screen is taken over (help, option errors), in

@@ -11,6 +11,9 @@
 namespace tw {
 namespace {
 
+// The feature line as the screen shows it (the trailing blank is not seen).
+constexpr const char* kFeatures = "ASM QXVDBG VT100 SCRL RESUME DIAL EMS";
+
 struct MenuRig : ProgramRig {
   test::TempDir dir;  // where the L key's log goes
   MenuRig() {
@@ -111,18 +114,32 @@ TEST(MenuWindow, KeepsTheMenuScreenAndCursorBetweenShowings) {
   r.host.type("\x1B");
   r.p.menu.command_menu(1);
   const auto rows = r.window_rows();
-  EXPECT_EQ(rows[0] + "\n", kBanner);  // the banner of the first showing only
-  EXPECT_EQ(rows[1], "*Z");
-  EXPECT_EQ(rows[2], "*");  // ESC is not echoed
-  EXPECT_EQ(rows[3], "*");  // the second showing goes on where the first ended
-  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(rows[0] + "\n", kBanner);  // the banner and system information of the first showing only
+  EXPECT_EQ(rows[1].rfind("coreleft = ", 0), 0u);
+  EXPECT_EQ(rows[2], kFeatures);
+  EXPECT_EQ(rows[3], "*Z");
+  EXPECT_EQ(rows[4], "*");  // ESC is not echoed
+  EXPECT_EQ(rows[5], "*");  // the second showing goes on where the first ended
+  EXPECT_EQ(rows[6], "");
+}
+TEST(CommandMenu, IShowsTheBannerAndSystemInformation) {
+  MenuRig r;
+  r.p.settings.novice = 0;
+  r.host.type("I\x1B");
+  r.p.menu.command_menu(1);
+  const auto rows = r.window_rows();
+  EXPECT_EQ(rows[3], "*I");
+  EXPECT_EQ(rows[4] + "\n", kBanner);
+  EXPECT_EQ(rows[5].rfind("coreleft = 65535byte(65535min), farcoreleft = ", 0), 0u) << rows[5];
+  EXPECT_EQ(rows[6], kFeatures);
+  EXPECT_EQ(rows[7], "*");
 }
 TEST(CommandMenu, ShownInNoviceModeWithTheHelpAndPrompt) {
   MenuRig r;
   r.host.type("\x1B");
   r.p.menu.command_menu(1);
-  // Banner, nine help lines and the prompt fill the eleven rows; the new line
-  // after the key scrolls the banner out.
+  // Banner, system information, nine help lines and the prompt overfill the
+  // eleven rows: the help and the prompt stay.
   const auto rows = r.window_rows();
   EXPECT_EQ(rows[0], utf8(sjis("A:uto .... 自動ログイン [f.1]       E:ditor .. エディタ [f.4]")));
   EXPECT_EQ(rows[5], utf8(sjis("D:os ..... ＭＳ−ＤＯＳ [S-f.4]     0: ....... 画面消去")));
@@ -219,8 +236,8 @@ TEST(CommandMenu, KeysWithoutACommandPrintTheMenuLineInNoviceMode) {
   quiet.host.type("X\x1B");
   quiet.p.menu.command_menu(1);
   const auto rows = quiet.window_rows();
-  EXPECT_EQ(rows[1], "*X");
-  EXPECT_EQ(rows[2], "*");  // nothing printed between the two prompts
+  EXPECT_EQ(rows[3], "*X");
+  EXPECT_EQ(rows[4], "*");  // nothing printed between the two prompts
 }
 
 TEST(CommandMenu, QuitWithoutCarrierAsksNothing) {
@@ -238,8 +255,8 @@ TEST(CommandMenu, QuitWithoutCarrierAsksNothing) {
     EXPECT_FALSE(r.p.menu.window_shown());
     EXPECT_EQ(r.m.keyboard.has_key(), c.keys_left);
     const auto rows = r.window_rows();
-    EXPECT_EQ(rows[1], "*Q");  // after the banner; no question follows
-    EXPECT_EQ(rows[2], "");
+    EXPECT_EQ(rows[3], "*Q");  // after the banner and system information; no question follows
+    EXPECT_EQ(rows[4], "");
   }
 }
 
@@ -263,7 +280,7 @@ TEST(CommandMenu, QuitWithCarrierAsksOnlyWithDisconnectOn) {
     EXPECT_EQ(r.p.state.quit_flag, c.quit) << c.keys;
     EXPECT_EQ(r.dtr_dropped(), c.dtr_dropped) << c.keys;
     const std::string question = utf8(sjis("終了してもいいですか ? [Y/N]:"));
-    EXPECT_EQ(r.window_rows()[2].find(question) != std::string::npos, c.asked) << c.keys;
+    EXPECT_EQ(r.window_rows()[4].find(question) != std::string::npos, c.asked) << c.keys;
   }
 }
 
@@ -324,10 +341,10 @@ TEST(CommandMenu, OnHookTellsTheCarrierIsGoneAndStillAsks) {
   r.host.type("On\x1B");
   r.p.menu.command_menu(1);
   const auto rows = r.window_rows();
-  EXPECT_EQ(rows[1], "*O");
-  EXPECT_EQ(rows[2], "");
-  EXPECT_EQ(rows[3], utf8(sjis("既にキャリア断です")));
-  EXPECT_EQ(rows[4], utf8(sjis("回線を切断してもいいですか ? [Y/N]:No")));  // its own line, from column 1
+  EXPECT_EQ(rows[3], "*O");
+  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(rows[5], utf8(sjis("既にキャリア断です")));
+  EXPECT_EQ(rows[6], utf8(sjis("回線を切断してもいいですか ? [Y/N]:No")));  // its own line, from column 1
 }
 
 TEST(CommandMenu, BatchAbortIsClearedAtEveryPass) {

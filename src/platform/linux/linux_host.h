@@ -33,6 +33,7 @@ class LinuxHost final : public Host {
   bool read_input(Keyboard& kbd) override;
   void present(const ScreenView& screen) override;
   void wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) override;
+  uint64_t free_memory() override;
   void beep() override;
   void print_plain(std::string_view sjis) override;
   void release_terminal() override;

@@ -30,6 +30,7 @@ class SimHost final : public Host {
   bool read_input(Keyboard& kbd) override;
   void present(const ScreenView&) override { ++frames; }
   void wait(int64_t deadline_ms, std::span<const int> fds, bool want_key) override;
+  uint64_t free_memory() override { return free_bytes; }
   void beep() override { ++beeps; }
   void print_plain(std::string_view sjis) override { plain.append(sjis); }
   void release_terminal() override { ++released; }
@@ -45,6 +46,7 @@ class SimHost final : public Host {
   void advance(int64_t ms) { now_ += ms; }
   bool keys_pending() const { return !events_.empty(); }
 
+  uint64_t free_bytes = 8u << 20;  // what free_memory reports
   int frames = 0;
   int beeps = 0;
   int released = 0;   // times the terminal was handed to a child
