@@ -1,5 +1,6 @@
 #include "commands/argument_tools.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -177,6 +178,18 @@ void join_pieces(std::string& value, std::string_view text) {
     joined += piece;
   }
   value = std::move(joined);
+}
+
+bool decimal_field(std::string_view field, int& value) {
+  constexpr int kHeld = 1'000'000;
+  if (field.empty()) return false;
+  int v = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return false;
+    v = std::min(kHeld, v * 10 + (c - '0'));
+  }
+  value = v;
+  return true;
 }
 
 void decode_escapes(std::string& text) {

@@ -33,6 +33,10 @@ void join_pieces(std::string& value, std::string_view text);
 // Replaces backslash escapes in place; double-byte characters are left alone.
 void decode_escapes(std::string& text);
 
+// A field that is all decimal digits: its value (a large one held at
+// 1,000,000, so range checks still fail); false for anything else.
+bool decimal_field(std::string_view field, int& value);
+
 // Code strings as they are listed: control bytes as \n, \^L, \x07F and the like.
 const std::string& show_codes(std::string& out, std::string_view text);
 

@@ -50,6 +50,14 @@ void command_not_available(Program& p, std::string&, int from_batch) {
   }
 }
 
+void command_refused(Program& p, int from_batch, std::string_view message) {
+  if (from_batch) {
+    p.batch.batch_error_report(message);
+  } else {
+    p.con.con_puts(std::string(message) + "\n");
+  }
+}
+
 void cmd_help(Program& p, std::string&, int) { p.help.help_show('B'); }
 
 void cmd_rb(Program& p, std::string& args, int from_batch) {

@@ -76,6 +76,7 @@ int Keyboard::read_nowait() {
   }
   const Byte b = queue_.front();
   queue_.pop_front();
+  ++taken_;
   handling_ = true;
   publish(b.state);
   return b.value;

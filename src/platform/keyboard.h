@@ -39,6 +39,8 @@ class Keyboard {
   // INT 21h AH=06h DL=FFh: the next byte, or -1.
   int read_nowait();
   bool has_key() const { return !queue_.empty(); }
+  // How many bytes have been taken so far (a wrapping count).
+  uint32_t taken() const { return taken_; }
   // The next byte without taking it, or -1.
   int peek() const { return queue_.empty() ? -1 : queue_.front().value; }
   // Whether b waits anywhere in the queue.
@@ -90,6 +92,7 @@ class Keyboard {
   bool handling_ = false;  // a byte was taken and the queue not yet found empty
   KeyState live_;          // true held state (terminals with releases)
   uint8_t locks_ = 0;      // CAPS and KANA bits of the shift byte
+  uint32_t taken_ = 0;
 };
 
 }  // namespace tw

@@ -156,7 +156,7 @@ TEST(CommandMenu, WhichKeysLeaveTheWindowOpen) {
   } cases[] = {
       {"B\x1B", true},  // batch prompt, ended by ESC
       {"D", true},       {"E", true},      {"H", true},     {"I", true},
-      {"L", true},       {"\xFE", true},   {"M", true},     {"On", true},  // hang up? no
+      {"L", true},       {"\xFE", true},   {"M\x1B", true},     {"On", true},  // hang up? no
       {"?", true},       {"@", true},      {"\x08", true},  {"\xFF", true},
       {"X", true},       {"R", true},      {"Z", true},
       {"C\x1B", true},   {"T\x1B", true},  {"T\r", true},  // prompts given up or left empty

@@ -66,6 +66,8 @@ TEST(InputDecoder, LegacySequencesBecomePc98Keys) {
       {"\x1b[1~", {"3E"}},           {"\x1b[1;2H", {"3E+S"}},     {"\x1b[F", {"3F"}},
       {"\x1b[4~", {"3F"}},           {"\x1b[1;3B", {"3D+A"}},     {"\x1b[Z", {"0F+S '\\x09'"}},
       {"\x1b[27;2;13~", {"1C+S '\\x0d'"}},                        {"\x1b[13;2u", {"1C+S '\\x0d'"}},
+      // CTRL+SHIFT+A as xterm's modifyOtherKeys and its CSI u form give it: the key macro's modifiers.
+      {"\x1b[27;6;65~", {"1D+S+C '\\x01'"}},                       {"\x1b[65;6u", {"1D+S+C '\\x01'"}},
       {"\x1b[I\x1b[O", {}},          {"\x1b[99~", {}},
   };
   InputDecoder d;

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Function-key macros in the real program: fkey typed at the batch> prompt
+# gives f·4 a label, which the bottom row shows at once, and a macro; F4
+# sends the macro's text to an exec: host that shows every byte in hex; the
+# menu's I shows the banner and the system information again.
+source "$(dirname "$0")/lib/harness.bash"
+tarnwick=$(realpath "$1")
+home="$E2E_TMP/home"
+mkdir -p "$home"
+printf '\r\n' > "$home/QXV.DAT"
+
+cat > "$E2E_TMP/hex.py" <<'PY'
+import os, sys, tty
+tty.setraw(sys.stdin.fileno())
+os.write(1, b"hex>\r\n")
+while True:
+    b = os.read(0, 1)
+    if not b:
+        break
+    os.write(1, b"%02x" % b[0] + (b"\r\n" if b == b"\r" else b""))
+PY
+
+e2e_start "cd $home && QXHOME=$home QXLINE='exec:python3 $E2E_TMP/hex.py' $tarnwick"
+e2e_wait_for "hex>" 10 || { echo "FAIL the host never answered"; e2e_pane; exit 1; }
+
+e2e_keys Escape
+e2e_wait_for "*" || true
+e2e_keys B
+e2e_wait_for "batch>" || { e2e_check "batch prompt" shown "$(e2e_pane | head -12)"; e2e_finish; }
+e2e_keys 'fkey 4,Echo,"@hello\r"' Enter
+for _ in $(seq 150); do e2e_row 24 | grep -q Echo && break; sleep 0.02; done
+e2e_check "label over f·4" 26 "$(e2e_column_of 24 Echo)"
+e2e_keys Escape
+sleep 0.2
+e2e_keys Escape
+sleep 0.3
+
+e2e_keys F4
+e2e_wait_for "68656c6c6f0d" || e2e_check "F4 sends the macro's text" "68656c6c6f0d" "$(e2e_pane | grep -v '^ *$' | tail -3)"
+
+# I: the banner and the system information below the command's echo.
+e2e_keys Escape
+e2e_wait_for "*" || true
+e2e_keys I
+e2e_wait_for "*I" || true
+sleep 0.3
+at=$(e2e_pane | grep -n '^\*I' | tail -1 | cut -d: -f1)
+e2e_check "banner" "Tarnwick version" "$(e2e_pane | sed -n "$((at + 1))p" | cut -c1-16)"
+line=$(e2e_pane | sed -n "$((at + 2))p" | sed 's/ *$//')
+case "$line" in
+  "coreleft = "[0-9]*"byte("[0-9]*"min), farcoreleft = "[0-9]*"byte.") ;;
+  *) e2e_check "memory line" "coreleft = Nbyte(Nmin), farcoreleft = Nbyte." "$line" ;;
+esac
+e2e_check "feature line" "ASM QXVDBG VT100 SCRL RESUME DIAL EMS" "$(e2e_pane | sed -n "$((at + 3))p" | sed 's/ *$//')"
+
+e2e_keys C-q
+for _ in $(seq 150); do e2e_dead && break; sleep 0.02; done
+e2e_check "CTRL-Q ends the program" 1 "$(tm display -p -t e2e '#{pane_dead}')"
+e2e_finish
