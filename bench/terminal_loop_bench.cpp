@@ -2,7 +2,8 @@
 // loop's turns, the serial ring, the receive pump, the emulator and the
 // console into VRAM, on the simulated machine (no user's terminal, so the
 // figure is the program's own cost per byte). Plain text and text with
-// VT100 sequences, at the per-turn limits of 2400 and 38400 bit/s.
+// VT100 sequences, at the per-turn limits of 2400 and 38400 bit/s and on a
+// line without a real speed (turns bounded by time).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -34,6 +35,8 @@ std::string vt100_text() {
   return s;
 }
 
+// range(0): the speed; range(1): 1 on a serial port at that speed, 0 on a
+// line as fast as its host (a program, a socket, a pty).
 void run(benchmark::State& state, const std::string& corpus) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -42,7 +45,8 @@ void run(benchmark::State& state, const std::string& corpus) {
     Program p{m};
     SimLine& line = attach_sim_line(m);
     p.serial.rs_setup();
-    p.settings.speed = static_cast<uint16_t>(state.range(0));
+    p.settings.speed = static_cast<uint32_t>(state.range(0));
+    line.set_real_speed(state.range(1) != 0);
     p.term.terminal_reset();
     line.feed(corpus);
     KeyEvent esc;
@@ -64,8 +68,8 @@ void BM_Vt100Text(benchmark::State& state) {
   run(state, corpus);
 }
 
-BENCHMARK(BM_PlainText)->Arg(2400)->Arg(38400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vt100Text)->Arg(2400)->Arg(38400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainText)->Args({2400, 1})->Args({38400, 1})->Args({2400, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vt100Text)->Args({2400, 1})->Args({38400, 1})->Args({2400, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tw

@@ -43,6 +43,10 @@ class Line {
   virtual bool cts() const = 0;      // CS
   virtual bool ring() const { return false; }  // CI
   virtual void set_format(const LineFormat&) {}
+  // True when bytes come no faster than the format's bit rate (a real serial
+  // device); false for lines as fast as their other end (a program, a
+  // socket, a pty, the built-in modem).
+  virtual bool real_speed() const { return false; }
   // The user's screen in columns and rows, for a line that tells the host
   // (telnet NAWS).
   virtual void set_window(uint16_t /*cols*/, uint16_t /*rows*/) {}

@@ -23,7 +23,7 @@ SerialChips::~SerialChips() {
 
 void SerialChips::attach(std::unique_ptr<Line> line) {
   line_ = line ? std::move(line) : std::make_unique<NullLine>();
-  rx_pos_ = rx_len_ = 0;
+  rx_pos_ = rx_len_ = rx_offer_end_ = rx_screened_ = 0;
   tx_.clear();
   dtr_off_since_ = -1;
   line_dtr_ = dtr();
@@ -93,7 +93,10 @@ void SerialChips::out(uint16_t p, uint8_t v) {
 
 uint8_t SerialChips::in(uint16_t p) {
   switch (p) {
-    case port::kUsartData: return rx_data_;
+    case port::kUsartData:
+      // Inside the receive handler: the next byte offered, which is taken.
+      if (rx_pos_ < rx_offer_end_) rx_data_ = rx_buf_[rx_pos_++];
+      return rx_data_;
     case port::kUsartCommand: return status();
     case port::kSystemB: {
       uint8_t v = 0xE0;
@@ -173,20 +176,32 @@ bool SerialChips::can_interrupt() const {
 
 size_t SerialChips::room() const { return rx_room ? rx_room() : kRxChunk; }
 
+size_t SerialChips::read_line(std::span<uint8_t> dst) {
+  const size_t got = line_->read(dst);
+  const int bits = format().data_bits;
+  if (bits < 8) {
+    const uint8_t mask = static_cast<uint8_t>((1u << bits) - 1);
+    for (size_t i = 0; i < got; ++i) dst[i] &= mask;
+  }
+  return got;
+}
+
 size_t SerialChips::deliver() {
-  const uint8_t mask = static_cast<uint8_t>((1u << format().data_bits) - 1);
   size_t n = 0;
   while (n < kRxPerService && can_interrupt() && rts()) {
     const size_t free = room();
     if (free == 0) break;
     if (rx_pos_ == rx_len_) {
-      rx_pos_ = 0;
-      rx_len_ = line_->read(std::span<uint8_t>(rx_buf_.data(), std::min(free, kRxChunk)));
+      rx_pos_ = rx_screened_ = 0;
+      rx_len_ = read_line(std::span<uint8_t>(rx_buf_.data(), std::min(free, kRxChunk)));
       if (rx_len_ == 0) break;
     }
-    rx_data_ = static_cast<uint8_t>(rx_buf_[rx_pos_++] & mask);
+    const size_t before = rx_pos_;
+    rx_offer_end_ = rx_pos_ + std::min(rx_len_ - rx_pos_, free);
     irq4();
-    ++n;
+    rx_offer_end_ = rx_pos_;
+    if (rx_pos_ == before) break;  // the handler took nothing
+    n += rx_pos_ - before;
   }
   return n;
 }
@@ -195,24 +210,31 @@ bool SerialChips::can_read_held() const {
   return rx_while_held && can_interrupt() && !rts() && rx_len_ - rx_pos_ < kRxHeld;
 }
 
+size_t SerialChips::screen_held(size_t from, size_t to) {
+  size_t kept = from;
+  for (size_t i = from; i < to; ++i) {
+    if (!rx_while_held(rx_buf_[i])) rx_buf_[kept++] = rx_buf_[i];
+  }
+  return kept;
+}
+
 size_t SerialChips::read_held() {
-  if (!can_read_held()) return 0;
+  if (!rx_while_held || !can_interrupt() || rts()) return 0;
   std::copy(rx_buf_.begin() + static_cast<long>(rx_pos_), rx_buf_.begin() + static_cast<long>(rx_len_),
             rx_buf_.begin());
   rx_len_ -= rx_pos_;
-  rx_pos_ = 0;
-  const uint8_t mask = static_cast<uint8_t>((1u << format().data_bits) - 1);
+  rx_screened_ = rx_screened_ > rx_pos_ ? rx_screened_ - rx_pos_ : 0;
+  rx_pos_ = rx_offer_end_ = 0;
+  // What was read before RTS went down is offered first.
+  rx_len_ = screen_held(rx_screened_, rx_len_);
   size_t read = 0;
   while (rx_len_ < kRxHeld) {
-    const size_t got = line_->read(std::span<uint8_t>(rx_buf_.data() + rx_len_, kRxHeld - rx_len_));
+    const size_t got = read_line(std::span<uint8_t>(rx_buf_.data() + rx_len_, kRxHeld - rx_len_));
     if (got == 0) break;
     read += got;
-    size_t kept = rx_len_;
-    for (size_t i = rx_len_; i < rx_len_ + got; ++i) {
-      if (!rx_while_held(static_cast<uint8_t>(rx_buf_[i] & mask))) rx_buf_[kept++] = rx_buf_[i];
-    }
-    rx_len_ = kept;
+    rx_len_ = screen_held(rx_len_, rx_len_ + got);
   }
+  rx_screened_ = rx_len_;
   return read;
 }
 

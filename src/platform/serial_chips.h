@@ -3,8 +3,10 @@
 // 8259A master (00h, 02h) and the 8255 system port (33h, 35h, 37h). They
 // drive a Line backend and hold it back while the receiver cannot take data.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,10 +46,11 @@ inline constexpr uint8_t kTxEmpty = 0x04;
 class SerialChips {
  public:
   // Bytes taken from the line in one read, and at most per service.
-  static constexpr size_t kRxChunk = 512;
+  static constexpr size_t kRxChunk = 4096;
   static constexpr size_t kRxPerService = 16 * 1024;
   // Bytes the receive buffer keeps while RTS holds the line back.
   static constexpr size_t kRxHeld = 2048;
+  static_assert(kRxHeld <= kRxChunk);
   // Bytes the transmitter holds while the line pushes back; beyond that the
   // transmitter reads as busy.
   static constexpr size_t kTxCapacity = 4096;
@@ -70,8 +73,10 @@ class SerialChips {
   Line& line() { return *line_; }
   const Line& line() const { return *line_; }
 
-  // Vector 0Ch: called once for every received byte while IRQ 4 is unmasked
-  // and the receiver is on; the handler takes the byte with in(30h).
+  // Vector 0Ch: called while received bytes wait, IRQ 4 is unmasked and the
+  // receiver is on. The handler takes the next byte with in(30h), or the
+  // bytes offered at once (rx_block(), then rx_take()); it is called again
+  // as long as it takes some and the receiving side has room.
   std::function<void()> irq4;
   // How many bytes the receiving side can store now; the line is not read
   // beyond that. Empty: the handler takes everything.
@@ -85,6 +90,12 @@ class SerialChips {
 
   void out(uint16_t port, uint8_t value);
   uint8_t in(uint16_t port);
+  // Inside the receive handler: the received bytes it may take now (no more
+  // than the receiving side has room for), and taking the first n of them.
+  std::span<const uint8_t> rx_block() const {
+    return {rx_buf_.data() + rx_pos_, rx_offer_end_ - rx_pos_};
+  }
+  void rx_take(size_t n) { rx_pos_ += std::min(n, rx_offer_end_ - rx_pos_); }
 
   // What the ports were last set to (for the driver's own records and tests).
   uint8_t mode() const { return mode_; }
@@ -119,6 +130,11 @@ class SerialChips {
   size_t room() const;
   size_t deliver();
   size_t read_held();
+  // Offers bytes from..to to rx_while_held, keeping those it does not take;
+  // returns the end of what is kept.
+  size_t screen_held(size_t from, size_t to);
+  // Reads from the line into dst, bytes cut to the frame's data bits.
+  size_t read_line(std::span<uint8_t> dst);
   bool can_read_held() const;
   uint8_t status();
 
@@ -133,10 +149,14 @@ class SerialChips {
   uint8_t rx_data_ = 0;
   std::string tx_;
   // Bytes read from the line and not yet handed to the handler: kept until
-  // the receiving side can take them, never dropped.
-  std::array<uint8_t, kRxHeld> rx_buf_{};
+  // the receiving side can take them, never dropped. The handler is offered
+  // those before rx_offer_end_.
+  std::array<uint8_t, kRxChunk> rx_buf_{};
   size_t rx_pos_ = 0;
   size_t rx_len_ = 0;
+  size_t rx_offer_end_ = 0;
+  // Bytes before this one were offered to rx_while_held already.
+  size_t rx_screened_ = 0;
   // What the line was last told.
   bool line_dtr_ = false;
   bool line_rts_ = false;

@@ -3,9 +3,12 @@
 // are never overwritten: a store into a full ring is refused, and the
 // platform does not read the line while the ring has no room.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 namespace tw {
 
@@ -27,6 +30,15 @@ class RxRing {
     buf_[w_] = b;
     w_ = next;
     return true;
+  }
+  // Stores as many of bytes as there is room for, in order; returns how many.
+  size_t store_run(std::span<const uint8_t> bytes) {
+    const size_t n = std::min(bytes.size(), room());
+    const size_t first = std::min(n, kSize - w_);
+    std::memcpy(buf_.data() + w_, bytes.data(), first);
+    std::memcpy(buf_.data(), bytes.data() + first, n - first);
+    w_ = (w_ + n) % kSize;
+    return n;
   }
   // The next byte, or -1 when empty.
   int peek() const { return empty() ? -1 : buf_[r_]; }

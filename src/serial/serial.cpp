@@ -79,9 +79,12 @@ void Serial::rs_set_speed(uint32_t r) {
 
 // --- receive handlers (vector 0Ch) ---
 
+// Each call takes the bytes the port offers at once: the ring never takes
+// more than it has room for, and what it cannot take waits in the port.
 void Serial::plain_handler() {
-  ring_.store(m_.serial.in(port::kUsartData));
-  m_.serial.out(port::kPicCommand, 0x20);
+  SerialChips& c = m_.serial;
+  c.rx_take(ring_.store_run(c.rx_block()));
+  c.out(port::kPicCommand, 0x20);
 }
 
 bool Serial::flow_byte(uint8_t b) {
@@ -90,21 +93,37 @@ bool Serial::flow_byte(uint8_t b) {
   return true;
 }
 
+// As if byte by byte: XON and XOFF are swallowed, and the fill is examined
+// exactly at every 1025th byte stored; once that stops the host the handler
+// takes no more (RTS is down, and the port holds the rest).
 void Serial::flow_handler() {
   SerialChips& c = m_.serial;
-  const uint8_t b = c.in(port::kUsartData);
-  if (!flow_byte(b)) {
-    ring_.store(b);
-    if (--countdown_ < 0) {
+  const std::span<const uint8_t> rx = c.rx_block();
+  size_t used = 0;
+  while (used < rx.size()) {
+    const size_t seg_end = std::min(rx.size(), used + static_cast<size_t>(countdown_) + 1);
+    size_t data_end = seg_end;
+    if (mode_.xon) {
+      data_end = used;
+      while (data_end < seg_end && rx[data_end] != kXon && rx[data_end] != kXoff) ++data_end;
+    }
+    const size_t stored = ring_.store_run(rx.subspan(used, data_end - used));
+    used += stored;
+    countdown_ -= static_cast<int>(stored);
+    if (used < data_end) break;  // the ring is full
+    if (countdown_ < 0) {
+      countdown_ = kFillCheckEvery;
       if (!rx_stopped_ && fill_says_stop()) {
         rx_stopped_ = true;
         // Straight to the port: an interrupt handler cannot wait for CTS or XON.
         if (mode_.xon) c.out(port::kUsartData, kXoff);
         rs_rts(0);
+        if (!c.rts()) break;
       }
-      countdown_ = kFillCheckEvery;
     }
+    if (data_end < seg_end) flow_byte(rx[used++]);
   }
+  c.rx_take(used);
   c.out(port::kPicCommand, 0x20);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,9 @@ constexpr std::string_view kPf2 = "\x1BOQ";
 }  // namespace
 
 int Terminal::turn_limit() const {
-  return static_cast<int>(std::max<uint32_t>(1, p_.settings.speed / kBitsPerTurnByte));
+  const uint32_t speed = p_.settings.speed;
+  if (!p_.m.serial.line().real_speed() || speed >= kTimedTurnRate) return kTimedTurn;
+  return static_cast<int>(std::max<uint32_t>(1, speed / kBitsPerTurnByte));
 }
 
 int Terminal::terminal_loop() {
@@ -114,9 +117,20 @@ bool Terminal::receive(int limit) {
   } else if (b != LineWaits::kNotFeeding) {
     any = true;  // the file ended and was closed
   }
-  for (int taken = 0; taken < limit && p_.serial.rs_available(); ++taken) {
-    p_.pump.rx_line_byte(static_cast<uint8_t>(p_.serial.rs_get()));
+  // The carrier watch and the machine's service (rs_available) come once
+  // for what waits in the ring, not for every byte.
+  Serial& serial = p_.serial;
+  const RxRing& ring = serial.ring();
+  const bool timed = limit == kTimedTurn;
+  const int64_t end = timed ? p_.m.now_ms() + kTimedTurnMs : 0;
+  size_t budget = timed ? SIZE_MAX : static_cast<size_t>(limit);
+  while (budget > 0 && serial.rs_available()) {
+    const size_t run = std::min(budget, ring.waiting());
+    size_t i = 0;
+    for (; i < run && !ring.empty(); ++i) p_.pump.rx_line_byte(static_cast<uint8_t>(serial.rs_get()));
+    if (!timed) budget -= i;
     any = true;
+    if (timed && p_.m.now_ms() >= end) break;
   }
   return any;
 }

@@ -11,8 +11,16 @@ class Program;
 
 class Terminal {
  public:
-  // Bytes taken from the line per turn: speed / kBitsPerTurnByte, at least 1.
+  // Bytes taken from the line per turn on a serial port slower than
+  // kTimedTurnRate: speed / kBitsPerTurnByte, at least 1.
   static constexpr int kBitsPerTurnByte = 300;
+  // On a faster port and on lines as fast as their host (a program, a
+  // socket, a pty) a turn takes what waits for up to kTimedTurnMs instead:
+  // keys are still polled every millisecond or two, and a turn is not a
+  // handful of bytes long.
+  static constexpr uint32_t kTimedTurnRate = 57600;
+  static constexpr int64_t kTimedTurnMs = 2;
+  static constexpr int kTimedTurn = 0;  // turn_limit(): bounded by time
   static constexpr int kOpenMenu = 1;
   static constexpr int kTypedAhead = 0;
 

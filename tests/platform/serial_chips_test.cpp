@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "platform/machine.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/sim_line.h"
@@ -61,6 +66,28 @@ TEST(SerialChips, TheLineIsReadOnlyAsFarAsTheReceiverHasRoom) {
   r.room = 10;
   r.m.service();
   EXPECT_EQ(r.got, "abcdef");
+}
+
+TEST(SerialChips, AHandlerTakesTheOfferedBytesAtOnceAndTheRestWaits) {
+  ChipRig r;
+  std::vector<size_t> offers;
+  r.c.irq4 = [&r, &offers] {
+    const std::span<const uint8_t> rx = r.c.rx_block();
+    offers.push_back(rx.size());
+    const size_t n = std::min<size_t>(rx.size(), 4);  // takes part of what is offered
+    r.got.append(reinterpret_cast<const char*>(rx.data()), n);
+    r.c.rx_take(n);
+    r.room -= n;
+  };
+  r.room = 10;
+  r.line.feed("abcdefghijklmnop");
+  r.m.service();
+  EXPECT_EQ(r.got, "abcdefghij");
+  EXPECT_EQ(offers, (std::vector<size_t>{10, 6, 2}));  // never beyond the room
+  EXPECT_EQ(r.line.waiting(), 6u);
+  r.room = 100;
+  r.m.service();
+  EXPECT_EQ(r.got, "abcdefghijklmnop");
 }
 
 TEST(SerialChips, BytesAlreadyTakenAreKeptWhileRtsIsDown) {

@@ -157,6 +157,30 @@ INSTANTIATE_TEST_SUITE_P(Fill, RtsFlowTest,
                              // wrapped: checks fall at 14 × 1025 stored since the start
                              FlowCase{6000, 8350, 2560}));
 
+TEST(SerialReceive, TheFillCheckCountsOnlyStoredBytesAndSwallowedOnesAreNotStored) {
+  SerialRig r("N81XN");
+  std::string sent, data;
+  for (size_t i = 0; data.size() < 20000; ++i) {
+    const char c = static_cast<char>(0x20 + i % 90);
+    if (i % 97 == 96) {  // XOFF and XON among the first bytes, then only XON
+      sent.push_back(static_cast<char>(i < 4000 && i % 2 ? kXoff : kXon));
+      continue;
+    }
+    sent.push_back(c);
+    data.push_back(c);
+  }
+  r.line.feed(sent);
+  r.settle();
+  EXPECT_TRUE(r.s.rx_stopped());
+  EXPECT_EQ(r.s.ring().waiting(), 8200u);  // 8 x 1025 stored, as without them
+  EXPECT_EQ(r.line.sent(), "\x13");
+  std::string got;
+  while (got.size() < data.size())
+    if (r.s.rs_available()) got.push_back(static_cast<char>(r.s.rs_get()));
+  EXPECT_TRUE(got == data);
+  EXPECT_TRUE(r.s.tx_allowed());
+}
+
 TEST(SerialReceive, WithoutFlowControlAFullRingHoldsTheLineAndLosesNothing) {
   SerialRig r("N81NN");
   const std::string sent = pattern(25000);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,19 +15,62 @@ namespace {
 constexpr uint8_t kKeypad5 = scan::kKeypadFirst + 7;
 
 TEST(TerminalLoop, TakesAtMostSpeedOver300BytesBetweenTwoKeyPolls) {
+  // A port at 57600 and more, and a line as fast as its host, take what
+  // waits (the turn is bounded by time, which stands still here).
   const struct {
-    uint16_t speed;
+    uint32_t speed;
     int per_turn;
-  } cases[] = {{1200, 4}, {150, 1}, {75, 1}, {2400, 8}, {9600, 32}};
+    bool real_speed = true;
+  } cases[] = {{1200, 4}, {150, 1}, {75, 1}, {2400, 8}, {9600, 32}, {38400, 60},
+               {57600, 60}, {2400, 60, false}};
   for (const auto& c : cases) {
     TerminalRig r;
     r.p.settings.speed = c.speed;
-    r.line.feed(std::string(100, 'x'));
+    r.line.set_real_speed(c.real_speed);
+    r.line.feed(std::string(60, 'x'));
     r.host.type("\xFF" "A");  // typed before the first turn
     EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead) << c.speed;
     EXPECT_EQ(r.row(1), std::string(c.per_turn, 'x')) << c.speed;
-    EXPECT_EQ(r.p.serial.ring().waiting(), 100u - c.per_turn) << c.speed;
+    EXPECT_EQ(r.p.serial.ring().waiting(), 60u - c.per_turn) << c.speed;
   }
+}
+
+// A host as fast as the program, whose every read takes a millisecond.
+class FloodLine final : public Line {
+ public:
+  static constexpr size_t kTotal = 64 * 1024;
+  explicit FloodLine(SimHost& host) : host_(host) {}
+  int poll_fd() const override { return -1; }
+  bool readable_now() const override { return sent_ < kTotal; }
+  size_t read(std::span<uint8_t> buf) override {
+    const size_t n = std::min(buf.size(), kTotal - sent_);
+    std::fill_n(buf.begin(), n, 'x');
+    sent_ += n;
+    host_.advance(1);
+    return n;
+  }
+  size_t write(std::span<const uint8_t> b) override { return b.size(); }
+  void set_dtr(bool) override {}
+  void set_rts(bool) override {}
+  void set_break(bool) override {}
+  bool carrier() const override { return true; }
+  bool cts() const override { return true; }
+
+ private:
+  SimHost& host_;
+  size_t sent_ = 0;
+};
+
+TEST(TerminalLoop, ATurnOnALineWithoutARealSpeedEndsAfterTwoMilliseconds) {
+  SessionRig r;
+  r.m.serial.attach(std::make_unique<FloodLine>(r.host));
+  r.p.settings.rsmode = "N81NN";  // no flow control: the ring fills up
+  r.p.serial.rs_setup();
+  r.host.type("\xFF" "A");
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
+  // The first ring's worth took three reads (three milliseconds); the key
+  // came before the next.
+  EXPECT_EQ(r.p.pump.counters.at('x'), RxRing::kSize - 1);
 }
 
 TEST(TerminalLoop, FunctionKeyCodeReturnsZeroWithTheLetterTypedAhead) {

@@ -42,6 +42,9 @@ class SimLine final : public Line {
   void set_tx_stuck(bool on) { tx_stuck_ = on; }
   // The line's trouble text, as a backend reports it.
   void set_status(std::string text) { status_ = std::move(text); }
+  // A serial port at the format's speed (the default), or a line as fast as
+  // its host (a program, a socket).
+  void set_real_speed(bool on) { real_speed_ = on; }
 
   // --- what the program did ---
   const std::string& sent() const { return sent_; }
@@ -65,6 +68,7 @@ class SimLine final : public Line {
   bool carrier() const override { return cd_; }
   bool cts() const override { return cts_; }
   void set_format(const LineFormat& f) override { format_ = f; }
+  bool real_speed() const override { return real_speed_; }
   void service(int64_t now_ms) override { run(now_ms); }
   int64_t next_deadline() const override;
   std::string status() const override { return status_; }
@@ -92,6 +96,7 @@ class SimLine final : public Line {
   bool dtr_ = true;
   bool rts_ = true;
   bool tx_stuck_ = false;
+  bool real_speed_ = true;
   std::string status_;
   std::vector<Change> dtr_log_, rts_log_, break_log_;
   LineFormat format_;

@@ -38,6 +38,8 @@ class TtyLine final : public Line {
   bool cts() const override { return cts_; }
   bool ring() const override { return ri_; }
   void set_format(const LineFormat& f) override;
+  // A device without modem-control lines is a pty, not a serial port.
+  bool real_speed() const override { return has_modem_lines_; }
   void service(int64_t now_ms) override;
   int64_t next_deadline() const override;
   std::string status() const override { return status_; }
