@@ -12,6 +12,7 @@
 
 #include "lines/real_peers.h"
 #include "lines/real_program.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 constexpr size_t kTotal = 8u << 20;
 constexpr int64_t kHoldMs = 500;
 constexpr int64_t kReadLimitMs = 60000;
-constexpr uint8_t kEsc = 0x1B;
 
 std::string pattern_bytes() {
   std::string s(kTotal, '\0');
