@@ -37,7 +37,8 @@ int PhoneBookMenu::cell_y(int k) const { return 2 + k / columns(); }
 int PhoneBookMenu::menu() {
   Console& con = p_.con;
   if (p_.bg_redial.active()) {
-    const int host = p_.bg_redial.stop();
+    p_.bg_redial.stop();
+    const int host = p_.bg_redial.connected_host();
     if (p_.serial.rs_carrier()) {
       list.remove(host);
       return host;
@@ -249,6 +250,7 @@ int PhoneBookMenu::key_loop(int last) {
   bar(cursor);
   edit_request = false;
   log_view_request = false;
+  background_request = false;
   nonstop_marker();
   p_.dialer.no_at_mode = p_.settings.initcmd == "SET";
   const int cols = columns();

@@ -43,7 +43,8 @@ int32_t AccessRecord::connection_time() const {
 void AccessRecord::carrier_rose() {
   reload_ = true;
   logoff_ = 0;
-  logon_ = now() - p_.settings.lag;
+  // A call that came up in the background was connected before the watch saw it.
+  logon_ = now() - p_.settings.lag - p_.bg_redial.connected_seconds();
   p_.log.logon_block();
 }
 

@@ -8,24 +8,35 @@ namespace tw {
 Machine::Machine(Host& host) : serial(bios, host), host_(host) {
   vectors.fast_putc = [this](uint8_t ch) { console.fast_putc(ch); };
   console.on_bell = [this] { host_.beep(); };
-  next_tick_ = host_.now_ms() + kTickMs;
+  restart_ticks(host_.now_ms());
 }
 
 void Machine::wake_at(int64_t ms) { wake_ = std::min(wake_, ms); }
 
+void Machine::restart_ticks(int64_t now) {
+  tick_base_ = now;
+  ticks_since_base_ = 1;
+  next_tick_ = now + kTickMs;
+}
+
 void Machine::fire_ticks(int64_t now) {
   if (!vectors.vsync) {
-    next_tick_ = now + kTickMs;
+    restart_ticks(now);
     return;
   }
   // Catch up at most a second of ticks; a long jump of the clock (a blocked
   // wait, virtual time) must not turn into a storm of handler calls.
-  int budget = 60;
+  int budget = kTicksPerSecond;
   while (next_tick_ <= now && budget-- > 0) {
-    next_tick_ += kTickMs;
+    // Tick n falls at n/60 s exactly, so that 60 of them make a second.
+    if (++ticks_since_base_ > kTicksPerSecond) {
+      tick_base_ += 1000;
+      ticks_since_base_ = 1;
+    }
+    next_tick_ = tick_base_ + ticks_since_base_ * 1000 / kTicksPerSecond;
     vectors.vsync();
   }
-  if (next_tick_ <= now) next_tick_ = now + kTickMs;
+  if (next_tick_ <= now) restart_ticks(now);
 }
 
 void Machine::track_dos_fkey_line() {

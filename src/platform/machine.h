@@ -41,7 +41,8 @@ class Machine {
  public:
   static constexpr int64_t kFrameMs = 16;        // at most ~60 frames a second
   static constexpr int kIdlePollsBeforeBlock = 8;  // empty polls in a row before blocking
-  static constexpr int64_t kTickMs = 1000 / 60;
+  static constexpr int kTicksPerSecond = 60;
+  static constexpr int64_t kTickMs = 1000 / kTicksPerSecond;  // the first tick after a pause
 
   explicit Machine(Host& host);
   Machine(const Machine&) = delete;
@@ -120,6 +121,7 @@ class Machine {
  private:
   int64_t next_deadline();
   void fire_ticks(int64_t now);
+  void restart_ticks(int64_t now);
   void track_dos_fkey_line();
 
   Host& host_;
@@ -131,6 +133,8 @@ class Machine {
   int64_t wake_ = kNever;
   int64_t last_frame_ = INT64_MIN / 2;
   int64_t next_tick_ = 0;
+  int64_t tick_base_ = 0;      // the start of the current second of ticks
+  int ticks_since_base_ = 0;   // the ticks fired in it, 1 to 60
   bool frame_pending_ = true;
   std::array<uint16_t, TextVram::kWords> shown_chr_{};
   std::array<uint16_t, TextVram::kWords> shown_atr_{};

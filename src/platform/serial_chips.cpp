@@ -64,11 +64,11 @@ void SerialChips::out(uint16_t p, uint8_t v) {
       return;
     }
     case port::kUsartCommand: write_usart_control(v); return;
-    case port::kSystemC: port_c_ = v; return;
+    case port::kSystemC: set_port_c(v); return;
     case port::kSystemControl:
       if (v & 0x80) return;  // 8255 mode word: the system port's wiring is fixed
-      if (v & 1) port_c_ |= static_cast<uint8_t>(1u << ((v >> 1) & 7));
-      else port_c_ &= static_cast<uint8_t>(~(1u << ((v >> 1) & 7)));
+      if (v & 1) set_port_c(static_cast<uint8_t>(port_c_ | 1u << ((v >> 1) & 7)));
+      else set_port_c(static_cast<uint8_t>(port_c_ & ~(1u << ((v >> 1) & 7))));
       return;
     case port::kTimerControl:
       if ((v >> 6) == 2) divisor_high_next_ = false;  // channel 2, low byte first
@@ -168,6 +168,13 @@ uint8_t SerialChips::status() {
   if (tx_.empty()) s |= usart::kTxEmpty;
   if (rx_pos_ < rx_len_) s |= usart::kRxReady;
   return s;
+}
+
+void SerialChips::set_port_c(uint8_t v) {
+  // The buzzer sounds while bit 3 is clear; the terminal's bell is as short
+  // as a click, so each start of a sound is one bell.
+  if ((port_c_ & kBuzzerOff) && !(v & kBuzzerOff)) host_.beep();
+  port_c_ = v;
 }
 
 bool SerialChips::can_interrupt() const {

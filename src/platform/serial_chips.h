@@ -1,7 +1,7 @@
 // The serial chips of the virtual PC-9801 as the serial driver programs them
 // through I/O ports: 8251A USART (30h, 32h), 8253 channel 2 (75h, 77h), the
-// 8259A master (00h, 02h) and the 8255 system port (33h, 35h, 37h). They
-// drive a Line backend and hold it back while the receiver cannot take data.
+// 8259A master (00h, 02h) and the 8255 system port (33h, 35h, 37h, with the
+// buzzer, which rings the host's bell). They drive a Line backend and hold it back while the receiver cannot take data.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -24,7 +24,7 @@ inline constexpr uint16_t kPicMask = 0x02;     // 8259A master: interrupt mask
 inline constexpr uint16_t kUsartData = 0x30;
 inline constexpr uint16_t kUsartCommand = 0x32;  // write: mode/command; read: status
 inline constexpr uint16_t kSystemB = 0x33;       // CD bit 5, CS bit 6, CI bit 7 (0 = asserted)
-inline constexpr uint16_t kSystemC = 0x35;       // interrupt enables of the USART
+inline constexpr uint16_t kSystemC = 0x35;       // interrupt enables of the USART; the buzzer
 inline constexpr uint16_t kSystemControl = 0x37;  // 8255 bit set/reset
 inline constexpr uint16_t kTimer2 = 0x75;
 inline constexpr uint16_t kTimerControl = 0x77;
@@ -58,6 +58,7 @@ class SerialChips {
   // DTR for an instant; a modem does not take that as a hang-up).
   static constexpr int64_t kDtrDropMs = 50;
   static constexpr uint8_t kIrq4 = 0x10;
+  static constexpr uint8_t kBuzzerOff = 0x08;  // system port C bit 3
   // The two 8253 input clocks, selected by the BIOS timer bit.
   static constexpr uint32_t kClock5MHz = 2457600;
   static constexpr uint32_t kClock8MHz = 1996800;
@@ -109,6 +110,7 @@ class SerialChips {
   // says (the machine's adaptation to today's serial ports); 0 = the divisor rules.
   void set_rate_as_given(uint32_t bps) { rate_as_given_ = bps; }
   bool irq4_masked() const { return pic_mask_ & kIrq4; }
+  bool buzzer_on() const { return !(port_c_ & kBuzzerOff); }
   uint8_t pic_priority() const { return pic_priority_; }
   LineFormat format() const;
 
@@ -126,6 +128,7 @@ class SerialChips {
   void apply_command(uint8_t cmd);
   void push_format();
   void flush_tx();
+  void set_port_c(uint8_t v);
   bool can_interrupt() const;
   size_t room() const;
   size_t deliver();
@@ -170,7 +173,7 @@ class SerialChips {
   // 8259A and 8255.
   uint8_t pic_mask_ = kIrq4;
   uint8_t pic_priority_ = 0xC7;
-  uint8_t port_c_ = 0;
+  uint8_t port_c_ = kBuzzerOff;  // the buzzer is off at power-on
 };
 
 }  // namespace tw

@@ -41,7 +41,7 @@ void Serial::rs_setup() {
     };
   }
   mode_ = parse_rsmode(s_.rsmode);
-  if (!background_active) c.irq4 = receive_handler();
+  if (!p_.bg_redial.active()) c.irq4 = receive_handler();
   // The host's XON and XOFF act at once also while RTS holds the data back.
   c.rx_while_held = nullptr;
   if (mode_.flow && mode_.xon) c.rx_while_held = [this](uint8_t b) { return flow_byte(b); };

@@ -93,11 +93,11 @@ class Serial {
   bool carrier_seen() const { return carrier_seen_; }
   bool shift_mode() const { return mode_.shift; }
   bool xon_mode() const { return mode_.xon; }
-  // Background redialing owns vector 0Ch while this is set; set-up leaves it.
-  bool background_active = false;
   // The receive handler of the current flow mode (for background redialing
-  // to put back).
+  // to put back; set-up leaves vector 0Ch to it while it is active).
   std::function<void()> receive_handler();
+  // A one-letter indicator in column col (1-based) of the bottom row.
+  void indicator(int col, uint8_t ch);
 
  private:
   void plain_handler();
@@ -117,7 +117,6 @@ class Serial {
   // up with ESC, the keys typed before the ESC are dropped with it.
   void tx_gave_up(bool by_esc);
   int poll_key();
-  void indicator(int col, uint8_t ch);
   void show_line_status();
   // Tells the line the screen's size when `lines` has changed.
   void tell_window();
