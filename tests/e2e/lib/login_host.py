@@ -1,11 +1,12 @@
-# A host on 127.0.0.1 for the dialer's end-to-end tests: it prints its port,
-# then for each call asks "login: " and "Password: " and greets the caller.
+# A host on 127.0.0.1 for the dialer's end-to-end tests: it prints its port
+# (the second argument's, or one of the system's choice), then for each call
+# asks "login: " and "Password: " and greets the caller.
 import socket
 import sys
 
 srv = socket.socket()
 srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-srv.bind(("127.0.0.1", 0))
+srv.bind(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0))
 srv.listen(4)
 print(srv.getsockname()[1], flush=True)
 
