@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/charset.h"
+#include "platform/code_text.h"
 
 namespace tw {
 namespace {
@@ -221,26 +222,9 @@ const std::string& show_codes(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    switch (b) {
-      case 0x07: o += "\\a"; continue;
-      case 0x08: o += "\\b"; continue;
-      case 0x09: o += "\\t"; continue;
-      case 0x0A: o += "\\n"; continue;
-      case 0x0D: o += "\\r"; continue;
-      case 0x1B: o += "\\e"; continue;
-      case '\\': o += "\\\\"; continue;
-      default: break;
-    }
-    if (b < 0x20) {
-      o += "\\^";
-      o += static_cast<char>(b + 0x40);
-    } else if (b == 0x7F || b > 0xF7) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%03X", b);
-      o += buf;
-    } else {
-      o += static_cast<char>(b);
-    }
+    if (append_control_code(o, b)) continue;
+    if (b > 0xF7) append_hex_code(o, b);
+    else o += static_cast<char>(b);
   }
   out = std::move(o);
   return out;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "platform/code_text.h"
 #include "platform/linux/lines/tcp_connector.h"
 
 namespace tw {
@@ -63,26 +64,9 @@ std::string shown_as_codes(std::string_view bytes, size_t max) {
   std::string o;
   for (size_t i = 0; i < bytes.size() && i < max; ++i) {
     const auto b = static_cast<uint8_t>(bytes[i]);
-    switch (b) {
-      case 0x07: o += "\\a"; continue;
-      case 0x08: o += "\\b"; continue;
-      case 0x09: o += "\\t"; continue;
-      case 0x0A: o += "\\n"; continue;
-      case 0x0D: o += "\\r"; continue;
-      case 0x1B: o += "\\e"; continue;
-      case '\\': o += "\\\\"; continue;
-      default: break;
-    }
-    char buf[8];
-    if (b < 0x20) {
-      std::snprintf(buf, sizeof buf, "\\^%c", b + 0x40);
-    } else if (b >= 0x7F) {
-      std::snprintf(buf, sizeof buf, "\\x%03X", b);
-    } else {
-      buf[0] = static_cast<char>(b);
-      buf[1] = 0;
-    }
-    o += buf;
+    if (append_control_code(o, b)) continue;
+    if (b >= 0x80) append_hex_code(o, b);
+    else o += static_cast<char>(b);
   }
   if (bytes.size() > max) o += "...";
   return o;
