@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdio>
 
-#include "core/banner.h"
 #include "core/program.h"
 #include "platform/encoding.h"
 #include "platform/line.h"
@@ -76,7 +75,7 @@ void Startup::startup_init() {
   con.con_set_mode(p_.settings.lines == 25 ? 0 : 1);
   h.terminal_reset();
   con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
-  con.con_puts(kBanner);
+  p_.sysinfo.show_banner();
 
   st.dos_label_flag = m.work.fkey_line;
   h.fkey_keep_user(0);

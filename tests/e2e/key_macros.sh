@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Function-key macros in the real program: fkey typed at the batch> prompt
 # gives f·4 a label, which the bottom row shows at once, and a macro; F4
-# sends the macro's text to an exec: host that shows every byte in hex; the
-# menu's I shows the banner and the system information again.
+# sends the macro's text to an exec: host that shows every byte in hex;
+# CTRL+SHIFT macros defined with mkey are reached by the sequences xterm and
+# kitty-style terminals send; the menu's I shows the banner and the system
+# information again.
 source "$(dirname "$0")/lib/harness.bash"
 tarnwick=$(realpath "$1")
 home="$E2E_TMP/home"
@@ -30,6 +32,8 @@ e2e_wait_for "batch>" || { e2e_check "batch prompt" shown "$(e2e_pane | head -12
 e2e_keys 'fkey 4,Echo,"@hello\r"' Enter
 for _ in $(seq 150); do e2e_row 24 | grep -q Echo && break; sleep 0.02; done
 e2e_check "label over f·4" 26 "$(e2e_column_of 24 Echo)"
+e2e_keys 'mkey a,"@ab\r"' Enter 'mkey b,"@xy\r"' Enter
+sleep 0.3
 e2e_keys Escape
 sleep 0.2
 e2e_keys Escape
@@ -37,6 +41,16 @@ sleep 0.3
 
 e2e_keys F4
 e2e_wait_for "68656c6c6f0d" || e2e_check "F4 sends the macro's text" "68656c6c6f0d" "$(e2e_pane | grep -v '^ *$' | tail -3)"
+
+# CTRL+SHIFT+A as xterm's modifyOtherKeys sends it and CTRL+SHIFT+B in the
+# CSI u form run their macros; CTRL+A alone is sent to the host.
+raw() { tm send-keys -t e2e -H $(printf '%s' "$1" | od -An -tx1); }
+raw $'\e[27;6;65~'
+e2e_wait_for "61620d" || e2e_check "CTRL+SHIFT+A (modifyOtherKeys)" "61620d" "$(e2e_pane | grep -v '^ *$' | tail -3)"
+raw $'\e[66;6u'
+e2e_wait_for "78790d" || e2e_check "CTRL+SHIFT+B (CSI u)" "78790d" "$(e2e_pane | grep -v '^ *$' | tail -3)"
+e2e_keys C-a .
+e2e_wait_for "012e" || e2e_check "CTRL+A goes to the host" "012e" "$(e2e_pane | grep -v '^ *$' | tail -3)"
 
 # I: the banner and the system information below the command's echo.
 e2e_keys Escape
