@@ -252,6 +252,7 @@ void cmd_macro(Program& p, std::string& args, int from_batch) {
     return;
   }
   Console& con = p.con;
+  p.macros.start_chain();
   con.con_stuff_keys(text);
   while (con.con_peek_stuffed() != 0) p.menu.command_menu(0);
   con.con_clear_stuffed();  // a NUL ends the text

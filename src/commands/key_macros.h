@@ -43,6 +43,9 @@ class KeyMacros {
   // chain of macros that never ends is stopped with a message.
   int run_macro(int code);
   const std::string& macro_text(int code) const;
+  // A new text typed ahead by the macro command counts its macro runs from
+  // nothing, as a key does.
+  void start_chain() { runs_since_key_ = 0; }
   // The menu's M: every slot, paged.
   void list_macros();
   // The program's own CTRL+SHIFT macros (menu key sequences), at start-up.

@@ -175,6 +175,11 @@ TEST(KeyMacros, MacroCommandRunsTheMenuUntilTheTextIsUsedUp) {
   EXPECT_EQ(r.p.settings.lines, 20);
   r.run("macro \x08", 0);  // batch only
   EXPECT_EQ(r.p.settings.lines, 20);
+  // Each macro command starts afresh: a batch may run f·1's macro a hundred times.
+  r.run(R"(fkey 1,one,"@x")");
+  for (int i = 0; i < 100; ++i) r.run(R"(macro "\xFF\xB1")", 1);
+  r.m.delay_ms(100);
+  EXPECT_EQ(r.line.sent(), "AT\r@x" + std::string(100, 'x'));
 }
 
 TEST(KeyMacros, MacrosThatRunEachOtherForEverAreStopped) {
