@@ -32,7 +32,7 @@ void check(const tw::Settings& s) {
     const bool dir = row.name == "logdir" || row.name == "downdir";
     if ((s.*row.text).size() > row.capacity + (dir ? 1u : 0u)) fail(row.name, s.*row.text);
   }
-  if (s.skanji > tw::kCodeAcos || s.rkanji > tw::kCodeAcos) fail("kanji", std::to_string(s.skanji));
+  if (s.skanji > tw::kCodeUtf8 || s.rkanji > tw::kCodeUtf8) fail("kanji", std::to_string(s.skanji));
 }
 
 }  // namespace

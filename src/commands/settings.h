@@ -10,12 +10,17 @@
 namespace tw {
 
 // Line kanji codes.
-enum KanjiCode : uint16_t { kCodeNone = 0, kCodeSjis = 1, kCodeJis = 2, kCodeEuc = 3, kCodeAcos = 4 };
-inline constexpr std::array<std::string_view, 5> kKanjiCodeNames{"NONE", "SJIS", "JIS", "EUC", "ACOS"};
+// UTF8 is ours, for today's hosts: the line speaks UTF-8, the program keeps
+// Shift-JIS inside.
+enum KanjiCode : uint16_t {
+  kCodeNone = 0, kCodeSjis = 1, kCodeJis = 2, kCodeEuc = 3, kCodeAcos = 4, kCodeUtf8 = 5
+};
+inline constexpr std::array<std::string_view, 6> kKanjiCodeNames{"NONE", "SJIS", "JIS", "EUC", "ACOS",
+                                                                 "UTF8"};
 
 // Number of a kanji code name (exact, upper case), -1 when unknown.
 int kanji_code_number(std::string_view name);
-// Name of a kanji code number; "" outside 0-4.
+// Name of a kanji code number; "" outside 0-5.
 std::string_view kanji_code_name(int code);
 
 // txterm / rxterm values.

@@ -16,6 +16,8 @@ struct alignas(4) DecodedChar {
     kGraph,    // first: a graph code, written straight into the cell at the cursor
     kEscape,   // first: the byte that follows ESC in the sequence this byte opens
                // (0x9B as ESC "[", 0x8E as ESC "N", 0x8F as ESC "O")
+    kRetry,    // first, second: the geta mark for a broken UTF-8 sequence; the
+               // byte that broke it is then decoded again on its own
   };
   Kind kind = kNothing;
   uint8_t first = 0;

@@ -1,6 +1,8 @@
 // Kanji code conversion between the program's Shift-JIS and the line's code
-// (NONE, SJIS, JIS with G0-G3 switching, EUC, ACOS): the decoder of received
-// graphic bytes, the encoder of sent bytes, and their send and receive state.
+// (NONE, SJIS, JIS with G0-G3 switching, EUC, ACOS, UTF8): the decoder of
+// received graphic bytes, the encoder of sent bytes, and their send and
+// receive state. A UTF-8 character's state lives here too, so that one split
+// across reads or the receive ring's wrap comes out whole.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -49,6 +51,11 @@ class Kanji {
   // Decodes one received graphic byte for rkanji.
   DecodedChar kanji_decode_byte(uint8_t c);
 
+  // UTF8: a character has begun and not ended. A control code or ESC ends it
+  // as broken: the pump shows kanji_utf8_break's geta mark before the code.
+  bool utf8_partial() const { return utf8_.need != 0; }
+  DecodedChar kanji_utf8_break();
+
   // The graphic byte that follows the ACOS prefix SUB: "p" designates KANJI
   // into G0, "q" ROMAN; any other byte is dropped.
   void kanji_acos_switch(uint8_t c);
@@ -75,6 +82,10 @@ class Kanji {
   DecodedChar through_set(int g, uint8_t c);
   DecodedChar single(uint8_t b) const;
   void start_pair(uint8_t c, bool sjis);
+  DecodedChar decode_utf8(uint8_t c);
+  DecodedChar from_unicode(char32_t cp) const;
+  void send_utf8(char32_t cp);
+  void send_utf8_pair(uint8_t lead, uint8_t trail);
 
   Program& p_;
 
@@ -87,6 +98,15 @@ class Kanji {
   uint8_t pending_ = 0;
   bool pending_sjis_ = false;
   bool invalid_pair_ = false;
+  // The UTF-8 character being received: continuation bytes still to come,
+  // the bits so far, and the range the next byte must fall in (which rules
+  // out overlong forms, surrogates and code points past U+10FFFF).
+  struct Utf8State {
+    uint8_t need = 0;
+    uint8_t lower = 0x80;
+    uint8_t upper = 0xBF;
+    char32_t cp = 0;
+  } utf8_;
 };
 
 }  // namespace tw

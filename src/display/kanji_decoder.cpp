@@ -4,6 +4,7 @@
 #include "core/program.h"
 #include "display/kanji.h"
 #include "display/kanji_tables.h"
+#include "display/unicode_table.h"
 #include "platform/charset.h"
 
 namespace tw {
@@ -17,11 +18,22 @@ constexpr DecodedChar pair(uint8_t s1, uint8_t s2) { return {DecodedChar::kPair,
 constexpr DecodedChar geta() { return pair(kanji_tables::kGeta1, kanji_tables::kGeta2); }
 constexpr DecodedChar nothing() { return {}; }
 constexpr DecodedChar escape(uint8_t second) { return {DecodedChar::kEscape, second, 0}; }
+constexpr DecodedChar geta_then_again() {
+  return {DecodedChar::kRetry, kanji_tables::kGeta1, kanji_tables::kGeta2};
+}
+
+// The PC-9801's box-drawing row holds U+2500-U+254B in order from 0x86A2.
+constexpr char32_t kBoxFirst = 0x2500;
+constexpr char32_t kBoxLast = kBoxFirst + kanji_tables::kBoxSend.size() - 1;
+constexpr char32_t kHalfKanaFirst = 0xFF61, kHalfKanaLast = 0xFF9F;
+constexpr uint8_t kHalfKanaByte = 0xA1;
+constexpr char32_t kYen = 0xA5, kOverline = 0x203E;
 
 }  // namespace
 
 void Kanji::kanji_reset_pair() {
   pending_ = 0;
+  utf8_ = {};
   pending_sjis_ = false;
   // The invalid mark belongs to the dropped pair; kept, it would turn the
   // next good pair into the geta mark.
@@ -53,6 +65,9 @@ void Kanji::start_pair(uint8_t c, bool sjis) {
 
 DecodedChar Kanji::kanji_decode_byte(uint8_t c) {
   if (pending_ != 0) return complete_pair(c);
+  // UTF8: the high bytes are UTF-8; the ASCII bytes go through GL as they
+  // do under NONE, so that designations (DEC line drawing) keep working.
+  if (p_.settings.rkanji == kCodeUtf8 && (c >= 0x80 || utf8_.need != 0)) return decode_utf8(c);
   if (cs.single_shift != 0) {
     const int g = cs.single_shift;
     cs.single_shift = 0;
@@ -116,6 +131,63 @@ DecodedChar Kanji::decode_high(uint8_t c) {
   if (c == 0x8F) return escape('O');
   if (c == 0x9B) return escape('[');
   return single(c);
+}
+
+// The decoder of the Unicode standard's recommended practice: a byte that
+// cannot go on the sequence ends it as one broken character (one geta mark for
+// each maximal bad subsequence) and is then taken on its own.
+DecodedChar Kanji::decode_utf8(uint8_t c) {
+  Utf8State& u = utf8_;
+  if (u.need == 0) {
+    if (c >= 0xC2 && c <= 0xDF) {
+      u = {1, 0x80, 0xBF, static_cast<char32_t>(c & 0x1F)};
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      // E0 would be overlong below A0; ED above 9F a surrogate.
+      u = {2, static_cast<uint8_t>(c == 0xE0 ? 0xA0 : 0x80), static_cast<uint8_t>(c == 0xED ? 0x9F : 0xBF),
+           static_cast<char32_t>(c & 0x0F)};
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      // F0 would be overlong below 90; F4 past U+10FFFF above 8F.
+      u = {3, static_cast<uint8_t>(c == 0xF0 ? 0x90 : 0x80), static_cast<uint8_t>(c == 0xF4 ? 0x8F : 0xBF),
+           static_cast<char32_t>(c & 0x07)};
+    } else {
+      return geta();  // a stray continuation byte, C0, C1 or F5-FF
+    }
+    return nothing();
+  }
+  if (c < u.lower || c > u.upper) {
+    utf8_ = {};
+    return geta_then_again();
+  }
+  u.cp = u.cp << 6 | (c & 0x3F);
+  u.lower = 0x80;
+  u.upper = 0xBF;
+  if (--u.need != 0) return nothing();
+  const char32_t cp = u.cp;
+  utf8_ = {};
+  return from_unicode(cp);
+}
+
+DecodedChar Kanji::kanji_utf8_break() {
+  utf8_ = {};
+  return geta();
+}
+
+DecodedChar Kanji::from_unicode(char32_t cp) const {
+  using namespace kanji_tables;
+  if (cp >= kHalfKanaFirst && cp <= kHalfKanaLast) return single(static_cast<uint8_t>(kHalfKanaByte + (cp - kHalfKanaFirst)));
+  if (cp == kYen) return single('\\');  // the PC-9801 shows 0x5C as the yen sign
+  if (cp == kOverline) return single('~');
+  if (cp >= kBoxFirst && cp <= kBoxLast) {
+    // The JIS row's 32 lines unless rkeiconv asks for the box row, which
+    // also holds every other line of the block up to U+254B.
+    const uint16_t jis_row = unicode_table::sjis_pair(cp);
+    if (p_.settings.rkeiconv || jis_row == 0)
+      return pair(kPcBoxLead, static_cast<uint8_t>(kPcBoxFirstTrail + (cp - kBoxFirst)));
+    return pair(static_cast<uint8_t>(jis_row >> 8), static_cast<uint8_t>(jis_row));
+  }
+  const uint16_t code = unicode_table::sjis_pair(cp);
+  if (code == 0) return geta();
+  return pair(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code));
 }
 
 // A C1 byte (0x80-0x9F) taken through a single shift into a 94-character

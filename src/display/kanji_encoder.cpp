@@ -3,6 +3,7 @@
 #include "core/program.h"
 #include "display/kanji.h"
 #include "display/kanji_tables.h"
+#include "display/unicode_table.h"
 #include "platform/charset.h"
 #include "platform/control_codes.h"
 
@@ -17,6 +18,10 @@ constexpr std::string_view kKanaDesignation = "\x1B(I";
 
 constexpr bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
 constexpr bool is_half_kana(uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
+
+constexpr char32_t kGetaMark = 0x3013;  // sent for what has no Unicode form
+constexpr char32_t kHalfKanaFirst = 0xFF61;
+constexpr char32_t kBoxFirst = 0x2500;
 
 // A set in GL may hold KANJI or KANA only because the host designated it for
 // its own output, which says nothing of what its receiver expects: 7-bit
@@ -62,6 +67,11 @@ void Kanji::kanji_send_byte(uint8_t c) {
     return;
   }
   const uint8_t t = p_.trans.strans[c];
+  if (s.skanji == kCodeUtf8) {
+    if (t < 0x80) put(t);
+    else send_utf8(is_half_kana(t) ? kHalfKanaFirst + (t - 0xA1) : kGetaMark);
+    return;
+  }
   if (is_half_kana(t)) {
     send_kana(t);
   } else if (is_control(t)) {
@@ -74,8 +84,34 @@ void Kanji::kanji_send_byte(uint8_t c) {
   }
 }
 
+void Kanji::send_utf8(char32_t cp) {
+  if (cp < 0x800) {
+    put(static_cast<uint8_t>(0xC0 | cp >> 6));
+  } else {
+    put(static_cast<uint8_t>(0xE0 | cp >> 12));
+    put(static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)));
+  }
+  put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+}
+
+void Kanji::send_utf8_pair(uint8_t lead, uint8_t trail) {
+  using namespace kanji_tables;
+  if (lead == kPcBoxLead && trail >= kPcBoxFirstTrail && trail < kPcBoxFirstTrail + kBoxSend.size()) {
+    // The box row is U+2500-U+254B in order; without skeiconv it is the
+    // PC-9801's own row, which has no Unicode form.
+    send_utf8(p_.settings.skeiconv ? kBoxFirst + (trail - kPcBoxFirstTrail) : kGetaMark);
+    return;
+  }
+  const char32_t cp = unicode_table::code_point(lead, trail);
+  send_utf8(cp == 0 ? kGetaMark : cp);
+}
+
 void Kanji::send_pair(uint8_t lead, uint8_t trail) {
   using namespace kanji_tables;
+  if (p_.settings.skanji == kCodeUtf8) {
+    send_utf8_pair(lead, trail);
+    return;
+  }
   if (p_.settings.skeiconv && lead == kPcBoxLead && trail >= kPcBoxFirstTrail &&
       trail < kPcBoxFirstTrail + kBoxSend.size()) {
     trail = kBoxSend[trail - kPcBoxFirstTrail];

@@ -53,6 +53,11 @@ void Pump::region_scroll() {
 }
 
 uint16_t Pump::control(uint8_t x) {
+  // A UTF-8 character cut short by a control code is shown broken first.
+  if (p_.kanji.utf8_partial()) {
+    const DecodedChar g = p_.kanji.kanji_utf8_break();
+    show_pair(g.first, g.second);
+  }
   if (x != 0) watch(x);
   const uint8_t c = p_.trans.rtrans[x];
   const std::string& clr = p_.settings.clrchar;
@@ -175,7 +180,11 @@ uint16_t Pump::graphic(uint8_t x) {
     watch(x);
     return 0;
   }
-  const DecodedChar d = p_.kanji.kanji_decode_byte(x);
+  DecodedChar d = p_.kanji.kanji_decode_byte(x);
+  if (d.kind == DecodedChar::kRetry) {
+    show_pair(d.first, d.second);
+    d = p_.kanji.kanji_decode_byte(x);
+  }
   switch (d.kind) {
     case DecodedChar::kByte:
       return show_byte(d.first);
@@ -187,6 +196,7 @@ uint16_t Pump::graphic(uint8_t x) {
       open_escape(d.first);
       return 0;
     case DecodedChar::kNothing:
+    case DecodedChar::kRetry:  // never twice in a row
       break;
   }
   return 0;

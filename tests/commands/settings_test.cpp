@@ -153,11 +153,12 @@ TEST(SettingDefaults, SwitchesStartAsTheirRows) {
 }
 
 TEST(KanjiCodes, NamesAndNumbersMatch) {
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(kanji_code_number(kanji_code_name(i)), i);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(kanji_code_number(kanji_code_name(i)), i);
   EXPECT_EQ(kanji_code_number("EUC"), kCodeEuc);
+  EXPECT_EQ(kanji_code_number("UTF8"), kCodeUtf8);
   EXPECT_EQ(kanji_code_number("euc"), -1);
   EXPECT_EQ(kanji_code_number("SJ"), -1);
-  EXPECT_EQ(kanji_code_name(5), "");
+  EXPECT_EQ(kanji_code_name(6), "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ std::string decode(DisplayRig& r, std::string_view bytes) {
     const DecodedChar d = r.p.kanji.kanji_decode_byte(static_cast<uint8_t>(ch));
     switch (d.kind) {
       case DecodedChar::kNothing:
+      case DecodedChar::kRetry:  // UTF8 only; these tests decode the other codes
         break;
       case DecodedChar::kByte:
         out.push_back(static_cast<char>(d.first));
