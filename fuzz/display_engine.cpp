@@ -13,8 +13,8 @@ namespace {
 
 struct Options {
   uint8_t bits;
-  uint16_t rkanji() const { return bits % 5; }
-  uint16_t skanji() const { return (bits / 5) % 5; }
+  uint16_t rkanji() const { return bits % 6; }
+  uint16_t skanji() const { return (bits / 6) % 6; }
   bool flag(int n) const { return (bits >> n) & 1; }
 };
 

@@ -1,6 +1,7 @@
 #include "batch/batch_file.h"
 
 #include "console/sjis_text.h"
+#include "platform/encoding.h"
 
 namespace tw {
 namespace {
@@ -51,7 +52,20 @@ bool read_line_bounded(std::FILE* f, size_t max, bool skip_rest, TextLine& line)
 }
 }  // namespace
 
-bool read_text_line(std::FILE* f, TextLine& line) { return read_line_bounded(f, kBatchLineMax, true, line); }
+bool read_text_line(std::FILE* f, TextLine& line, bool utf8) {
+  if (!utf8) return read_line_bounded(f, kBatchLineMax, true, line);
+  // A UTF-8 character takes at most three bytes for one or two of Shift-JIS.
+  if (!read_line_bounded(f, kBatchLineMax * 3, true, line)) return false;
+  const bool ends = !line.text.empty() && line.text.back() == '\n';
+  if (ends) line.text.pop_back();
+  line.text = sjis(line.text);
+  if (line.text.size() > kBatchLineMax) {
+    line.text.resize(kBatchLineMax);
+    line.cut = true;
+  }
+  if (ends && !line.cut) line.text += '\n';
+  return true;
+}
 
 bool read_text_piece(std::FILE* f, size_t max, TextLine& line) { return read_line_bounded(f, max, false, line); }
 

@@ -22,8 +22,9 @@ inline constexpr size_t kLineReadMax = 64 * 1024;
 
 // The next line of f; false at the end of the file. A NUL byte ends the
 // line's text as it ends a C string (the bytes after it up to the line end
-// are skipped).
-bool read_text_line(std::FILE* f, TextLine& line);
+// are skipped). utf8: the file is UTF-8 (QXFILES=UTF8), the line comes as
+// Shift-JIS; what has no Shift-JIS form becomes '?'.
+bool read_text_line(std::FILE* f, TextLine& line, bool utf8 = false);
 // At most max bytes of the next line, as fgets reads them (the rest of a
 // longer line is the next piece); otherwise as read_text_line.
 bool read_text_piece(std::FILE* f, size_t max, TextLine& line);

@@ -114,7 +114,7 @@ void BatchRunner::call_batch(std::string_view text, bool subst) {
 
   bool found = false;
   TextLine line;
-  while (!section.empty() && read_text_line(f.get(), line)) {
+  while (!section.empty() && read_text_line(f.get(), line, p_.state.utf8_files)) {
     if (section_header_name(line.text) == section) {
       found = true;
       break;
@@ -145,7 +145,7 @@ void BatchRunner::call_batch(std::string_view text, bool subst) {
 void BatchRunner::load_lines(std::FILE* f, LoadedBatch& b) {
   TextLine line;
   bool cut_told = false;
-  while (read_text_line(f, line)) {
+  while (read_text_line(f, line, p_.state.utf8_files)) {
     if (ends_section(line.text)) break;
     if (line.cut && !cut_told) {
       // The rest of an over-long line is dropped, never run as a line of its own.

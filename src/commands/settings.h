@@ -92,6 +92,9 @@ struct Settings {
       lt, nobkq, emultbkq, vt100, atwrap, keypad, cursor, metakey, reverse, origin, binlog,
       rawlog, rkeiconv, skeiconv, glreset, disconnect, verbose, crkline, bsstop, autobs, sw0,
       sw1, sw2, sw3, selfloop, vi;
+  // Ours, after the others: today's hosts' private modes and strings are
+  // taken quietly (see Vt100::esc_feed).
+  uint16_t quietesc;
 };
 
 // What a setting row holds; the set command acts on the row's code.
@@ -176,7 +179,7 @@ inline constexpr std::array<SettingRow, 47> kSettingTable{{
 }};
 
 // Order decides prefix matches.
-inline constexpr std::array<SwitchRow, 46> kSwitchTable{{
+inline constexpr std::array<SwitchRow, 47> kSwitchTable{{
     {"audible", true, &Settings::audible},       {"visible", false, &Settings::visible},
     {"redundancy", true, &Settings::redundancy}, {"holiday", false, &Settings::holiday},
     {"comment", true, &Settings::comment},       {"vanupl", false, &Settings::vanupl},
@@ -200,6 +203,7 @@ inline constexpr std::array<SwitchRow, 46> kSwitchTable{{
     {"sw0", true, &Settings::sw0},               {"sw1", true, &Settings::sw1},
     {"sw2", false, &Settings::sw2},              {"sw3", true, &Settings::sw3},
     {"selfloop", false, &Settings::selfloop},    {"vi", false, &Settings::vi},
+    {"quietesc", false, &Settings::quietesc},
 }};
 
 // Row of the setting table that a (lower-cased) name finds: the first row

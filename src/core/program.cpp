@@ -90,6 +90,8 @@ int Program::main(std::vector<std::string> args) {
   startup.user_screen_keep();
   m.zone = TimeZone::from_tz(m.env.get("TZ"));
   if (const auto line = m.env.get("QXLINE"); line && !line->empty()) state.line_name = sjis(*line);
+  if (const auto files = m.env.get("QXFILES"))
+    state.utf8_files = *files == "UTF8" || *files == "utf8" || *files == "UTF-8" || *files == "utf-8";
   if (const auto home = m.env.get("QXHOME"); home && !home->empty()) {
     startup.set_home_dir(sjis(*home));
     if (state.exit_code >= 0) return state.exit_code;

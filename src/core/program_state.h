@@ -36,6 +36,9 @@ struct ProgramState {
 
   // The RS-232C line: -p, else QXLINE, else the built-in modem.
   std::string line_name = "modem";
+  // QXFILES=UTF8: the user's text files (phone book, batch files) are UTF-8,
+  // converted as they are read; inside, everything stays Shift-JIS.
+  bool utf8_files = false;
 
   int startup_rows = 25;
   uint8_t dos_label_flag = 1;  // 0060:0111 as found at start-up

@@ -77,7 +77,7 @@ void PhoneBook::apply_options(std::string_view options) {
 void PhoneBook::read_at_startup() {
   if (!open()) return;
   TextLine line;
-  if (!read_text_line(file_.get(), line)) {
+  if (!read_text_line(file_.get(), line, p_.state.utf8_files)) {
     close();
     return;
   }
@@ -98,10 +98,10 @@ void PhoneBook::read_at_startup() {
 
 int PhoneBook::skip_to_entries() {
   TextLine line;
-  if (!read_text_line(file_.get(), line)) return kEnded;  // the header line
+  if (!read_text_line(file_.get(), line, p_.state.utf8_files)) return kEnded;  // the header line
   if (is_empty_line(line.text)) return kLoaded;
   for (;;) {
-    if (!read_text_line(file_.get(), line)) return kEnded;
+    if (!read_text_line(file_.get(), line, p_.state.utf8_files)) return kEnded;
     if (ends_section(line.text)) break;
   }
   if (line.text[0] == '#') run_section();
@@ -112,10 +112,10 @@ int PhoneBook::load_entry(int n) {
   TextLine line;
   for (;;) {
     do {
-      if (!read_text_line(file_.get(), line)) return kEnded;
+      if (!read_text_line(file_.get(), line, p_.state.utf8_files)) return kEnded;
     } while (ends_section(line.text));
     if (n == 0) break;
-    if (!skip_past_empty_line(file_.get())) return kEnded;
+    if (!skip_past_empty_line(file_.get(), p_.state.utf8_files)) return kEnded;
     --n;
   }
   const EntryHeader e = parse_entry_header(line.text);
@@ -164,7 +164,7 @@ void PhoneBook::write_access_stamp(std::string_view date_time) {
   const long offset = entry_body_offset;
   entry_body_offset = -1;
   if (!stamp_recorded_) return;
-  write_stamp_in_place(p_.m.files, path(), offset, stamp_, date_time);
+  write_stamp_in_place(p_.m.files, path(), offset, stamp_, date_time, p_.state.utf8_files);
 }
 
 void PhoneBook::end_entry() {
@@ -175,7 +175,7 @@ void PhoneBook::end_entry() {
 int PhoneBook::lookup_bbs_ids(const std::vector<std::string>& ids, LookupMode mode) {
   FilePtr f = open_read();
   if (!f) return 2;
-  const BbsIdTable table = read_bbs_id_table(f.get());
+  const BbsIdTable table = read_bbs_id_table(f.get(), p_.state.utf8_files);
   f.reset();
   const bool nostop = p_.settings.nostop != 0;
   int result = 0;

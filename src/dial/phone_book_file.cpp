@@ -2,6 +2,7 @@
 
 #include "batch/batch_file.h"
 #include "console/sjis_text.h"
+#include "platform/encoding.h"
 
 namespace tw {
 
@@ -169,21 +170,21 @@ int BbsIdTable::find(std::string_view id) const {
   return -1;
 }
 
-bool skip_past_empty_line(std::FILE* f) {
+bool skip_past_empty_line(std::FILE* f, bool utf8) {
   TextLine line;
-  while (read_text_line(f, line))
+  while (read_text_line(f, line, utf8))
     if (is_empty_line(line.text)) return true;
   return false;
 }
 
-BbsIdTable read_bbs_id_table(std::FILE* f) {
+BbsIdTable read_bbs_id_table(std::FILE* f, bool utf8) {
   BbsIdTable t;
   TextLine line;
-  if (!read_text_line(f, line) || !skip_past_empty_line(f)) return t;  // the header line, then the sections
-  while (t.ids.size() < BbsIdTable::kMaxBlocks && read_text_line(f, line)) {
+  if (!read_text_line(f, line, utf8) || !skip_past_empty_line(f, utf8)) return t;  // the header line, then the sections
+  while (t.ids.size() < BbsIdTable::kMaxBlocks && read_text_line(f, line, utf8)) {
     if (is_empty_line(line.text)) continue;
     t.ids.push_back(block_id(line.text));
-    if (!skip_past_empty_line(f)) break;
+    if (!skip_past_empty_line(f, utf8)) break;
   }
   return t;
 }
@@ -214,19 +215,50 @@ bool line_takes_stamp(std::string_view raw) {
   return true;
 }
 
+namespace {
+
+// Where the stamp's columns lie in a UTF-8 line: the byte they start at, when
+// the line (as Shift-JIS) takes a stamp and those columns are single bytes in
+// the file as well; -1 otherwise.
+long utf8_stamp_offset(std::string_view raw) {
+  size_t len = 0;
+  while (len < raw.size() && raw[len] != '\n' && raw[len] != '\r' && raw[len] != '\x1A' && raw[len] != '\0') ++len;
+  std::string text;             // the line as Shift-JIS
+  long from = -1, to = -1;      // bytes of the file at the stamp's first and past its last column
+  for (size_t i = 0; i < len;) {
+    const auto c = static_cast<uint8_t>(raw[i]);
+    const size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (text.size() == static_cast<size_t>(kStampColumn)) from = static_cast<long>(i);
+    if (text.size() == static_cast<size_t>(kStampColumn) + kStampBytes) to = static_cast<long>(i);
+    text += sjis(raw.substr(i, std::min(n, len - i)));
+    i += n;
+  }
+  if (text.size() == static_cast<size_t>(kStampColumn) + kStampBytes) to = static_cast<long>(len);
+  if (!line_takes_stamp(text + "\r\n") || from < 0 || to - from != static_cast<long>(kStampBytes)) return -1;
+  return from;
+}
+
+}  // namespace
+
 StampWrite write_stamp_in_place(const DosFiles& files, std::string_view path, long offset,
-                                const BookStamp& stamp, std::string_view text) {
+                                const BookStamp& stamp, std::string_view text, bool utf8) {
   FilePtr f = files.open(path, "r+b");
   if (!f) return StampWrite::kNoFile;
   const auto now = book_stamp_of(files, path);
   if (!now || !(*now == stamp)) return StampWrite::kChanged;
-  std::array<char, 256> raw{};
+  std::array<char, 3 * 256> raw{};  // a UTF-8 line of 256 Shift-JIS bytes fits
   if (offset < 0 || std::fseek(f.get(), offset, SEEK_SET) != 0) return StampWrite::kNoCommentLine;
-  const size_t got = std::fread(raw.data(), 1, raw.size(), f.get());
-  if (!line_takes_stamp(std::string_view(raw.data(), got))) return StampWrite::kNoCommentLine;
+  const std::string_view line(raw.data(), std::fread(raw.data(), 1, raw.size(), f.get()));
+  long column = kStampColumn;
+  if (utf8) {
+    column = utf8_stamp_offset(line);
+    if (column < 0) return StampWrite::kNoCommentLine;
+  } else if (!line_takes_stamp(line.substr(0, 256))) {
+    return StampWrite::kNoCommentLine;
+  }
   std::array<char, kStampBytes + 1> out{};
   std::snprintf(out.data(), out.size(), "- %16.16s", std::string(text).c_str());
-  if (std::fseek(f.get(), offset + kStampColumn, SEEK_SET) != 0 ||
+  if (std::fseek(f.get(), offset + column, SEEK_SET) != 0 ||
       std::fwrite(out.data(), 1, kStampBytes, f.get()) != kStampBytes || std::fflush(f.get()) != 0)
     return StampWrite::kNoFile;
   f.reset();

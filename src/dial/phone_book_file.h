@@ -79,10 +79,10 @@ struct BbsIdTable {
   // The first block whose ID equals the key of id, or -1.
   int find(std::string_view id) const;
 };
-BbsIdTable read_bbs_id_table(std::FILE* f);
+BbsIdTable read_bbs_id_table(std::FILE* f, bool utf8 = false);
 
 // Reads on to the next empty line; false when the file ends first.
-bool skip_past_empty_line(std::FILE* f);
+bool skip_past_empty_line(std::FILE* f, bool utf8 = false);
 
 // What the phone book's date and time were when it was last read. The size
 // is compared too: MS-DOS times change only every two seconds, and an edit
@@ -111,8 +111,10 @@ bool line_takes_stamp(std::string_view raw);
 // Writes "- %16.16s" with text into columns 20 to 37 of the line at offset,
 // in place with one write, when the file is still as recorded in stamp and
 // that line is a comment line long enough to hold it; then gives the file its
-// recorded date and time back. Nothing else of the file is touched.
+// recorded date and time back. Nothing else of the file is touched. utf8: the
+// file is UTF-8; the columns are those of the line read as Shift-JIS, and
+// they must be single bytes in the file too.
 StampWrite write_stamp_in_place(const DosFiles& files, std::string_view path, long offset,
-                                const BookStamp& stamp, std::string_view text);
+                                const BookStamp& stamp, std::string_view text, bool utf8 = false);
 
 }  // namespace tw

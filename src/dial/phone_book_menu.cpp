@@ -106,10 +106,10 @@ int PhoneBookMenu::draw_menu() {
   TextLine line;
   int line_no = 0;
   title_.clear();
-  if (read_text_line(f, line)) {
+  if (read_text_line(f, line, p_.state.utf8_files)) {
     ++line_no;
     title_ = parse_book_header(line.text).title;
-    while (read_text_line(f, line)) {
+    while (read_text_line(f, line, p_.state.utf8_files)) {
       ++line_no;
       if (is_empty_line(line.text)) break;
     }
@@ -118,7 +118,7 @@ int PhoneBookMenu::draw_menu() {
   line_table_.clear();
   int count = 0;
   bool more = !std::feof(f);
-  while (more && count < most && read_text_line(f, line)) {
+  while (more && count < most && read_text_line(f, line, p_.state.utf8_files)) {
     ++line_no;
     if (line.text[0] == '!') break;
     if (ends_section(line.text)) continue;
@@ -132,7 +132,7 @@ int PhoneBookMenu::draw_menu() {
     bool first = true;
     std::optional<std::string> comment;
     more = false;
-    while (read_text_line(f, line)) {
+    while (read_text_line(f, line, p_.state.utf8_files)) {
       ++line_no;
       if (is_empty_line(line.text)) {
         more = true;
@@ -188,21 +188,22 @@ void PhoneBookMenu::show_view(View v) {
   FilePtr f = p_.book.open_read();
   if (!f) return;
   TextLine line;
-  if (!read_text_line(f.get(), line) || !skip_past_empty_line(f.get())) return;
+  const bool utf8 = p_.state.utf8_files;
+  if (!read_text_line(f.get(), line, utf8) || !skip_past_empty_line(f.get(), utf8)) return;
   Console& con = p_.con;
   int k = 0;
-  while (k < std::min(count_, kMostWithComments) && read_text_line(f.get(), line)) {
+  while (k < std::min(count_, kMostWithComments) && read_text_line(f.get(), line, p_.state.utf8_files)) {
     if (line.text[0] == '!') break;
     if (ends_section(line.text)) continue;
     const std::string header = line.text;
     std::optional<std::string> shown;
-    bool ended = !read_text_line(f.get(), line);
+    bool ended = !read_text_line(f.get(), line, p_.state.utf8_files);
     if (v == View::kNumbers) shown = numbers_of(header);
     else if (!ended && !is_empty_line(line.text)) shown = v == View::kStamps ? stamp_of(line.text) : comment_of(line.text);
     con.con_goto(cell_x(k) + kNameWidth, cell_y(k));
     con.con_cputs(shown ? cell_text(*shown, kNameWidth) + " " : std::string(kNameWidth + 1, ' '));
     ++k;
-    if (ended || (!is_empty_line(line.text) && !skip_past_empty_line(f.get()))) break;
+    if (ended || (!is_empty_line(line.text) && !skip_past_empty_line(f.get(), p_.state.utf8_files))) break;
   }
 }
 

@@ -18,6 +18,8 @@ int Vt100::lines() const { return p_.settings.lines; }
 void Vt100::esc_reset() {
   states_.fill(esc::PatternState{});
   seq_.clear();
+  quiet_ = Quiet::kNone;
+  quiet_len_ = 0;
 }
 
 void Vt100::show_unrecognised() {
@@ -28,8 +30,13 @@ void Vt100::show_unrecognised() {
 }
 
 int Vt100::esc_feed(uint8_t c) {
+  if (quiet_ != Quiet::kNone) return quiet_feed(c);
   if (c == kEsc) {
     show_unrecognised();
+    return 1;
+  }
+  if (seq_.empty() && (c == ']' || c == 'P') && p_.settings.quietesc) {
+    quiet_ = Quiet::kString;
     return 1;
   }
   seq_.push_back(static_cast<char>(c));
@@ -47,12 +54,114 @@ int Vt100::esc_feed(uint8_t c) {
         send_pending_reply();
         return 0;
       }
+      // Declined: quietly, such a sequence ends here (without quietesc a
+      // pattern still going takes the next byte with it).
+      if (p_.settings.quietesc && quiet_csi_shape() == Shape::kWhole) {
+        quiet_end();
+        return 0;
+      }
     }
     alive = alive || st.alive();
   }
   if (alive && seq_.size() < kSequenceMax) return 1;
+  if (p_.settings.quietesc) {
+    const Shape shape = quiet_csi_shape();
+    if (shape == Shape::kWhole) {
+      quiet_end();
+      return 0;
+    }
+    if (shape != Shape::kNone) {
+      quiet_ = shape == Shape::kTail ? Quiet::kCsiTail : Quiet::kCsi;
+      quiet_len_ = seq_.size();
+      return 1;
+    }
+  }
   show_unrecognised();
   return 0;
+}
+
+namespace {
+constexpr bool is_parameter(uint8_t c) { return c >= 0x30 && c <= 0x3F; }
+constexpr bool is_intermediate(uint8_t c) { return c >= 0x20 && c <= 0x2F; }
+constexpr bool is_final(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+constexpr bool is_private_marker(uint8_t c) { return c >= 0x3C && c <= 0x3F; }  // < = > ?
+}  // namespace
+
+// How far the bytes since ESC are a well-formed CSI that no VT100 knows:
+// one with private parameters (< = > ?) or intermediate bytes, or an xterm
+// window operation (final 't', as editors save and restore the title with).
+// None, a start of one so far, or a whole one.
+Vt100::Shape Vt100::quiet_csi_shape() const {
+  if (seq_.size() < 2 || seq_[0] != '[') return Shape::kNone;
+  const bool priv = is_private_marker(static_cast<uint8_t>(seq_[1]));
+  bool tail = false;
+  for (size_t i = priv ? 2 : 1; i < seq_.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(seq_[i]);
+    if (is_parameter(b) && !is_private_marker(b) && !tail) continue;
+    if (is_intermediate(b)) {
+      tail = true;
+      continue;
+    }
+    if (is_final(b) && i + 1 == seq_.size() && (priv || tail || b == 't')) return Shape::kWhole;
+    return Shape::kNone;
+  }
+  if (tail) return Shape::kTail;
+  return priv ? Shape::kParameters : Shape::kNone;
+}
+
+// A sequence taken without a trace; pesc still lists it.
+void Vt100::quiet_end() {
+  unrecognised_.count(seq_);
+  esc_reset();
+}
+
+int Vt100::quiet_feed(uint8_t c) {
+  if (++quiet_len_ > kQuietMax) {
+    esc_reset();  // what follows is shown as text
+    return 0;
+  }
+  switch (quiet_) {
+    case Quiet::kCsi:
+    case Quiet::kCsiTail:
+      if (is_parameter(c) && quiet_ == Quiet::kCsi) {
+        if (seq_.size() < kSequenceMax) seq_.push_back(static_cast<char>(c));
+        return 1;
+      }
+      if (is_intermediate(c)) {
+        quiet_ = Quiet::kCsiTail;
+        return 1;
+      }
+      if (is_final(c)) {
+        if (seq_.size() < kSequenceMax) seq_.push_back(static_cast<char>(c));
+        quiet_end();
+        return 0;
+      }
+      // Not well-formed after all (or ESC): shown as the patterns would have.
+      quiet_ = Quiet::kNone;
+      if (c == kEsc) {
+        show_unrecognised();
+        return 1;
+      }
+      if (seq_.size() < kSequenceMax) seq_.push_back(static_cast<char>(c));
+      show_unrecognised();
+      return 0;
+    case Quiet::kString:
+      if (c == kEsc) quiet_ = Quiet::kStringEsc;
+      return 1;
+    case Quiet::kStringEsc:
+      esc_reset();
+      if (c == '\\') return 0;  // ST
+      return esc_feed(c);        // the ESC ended the string and opens a sequence
+    case Quiet::kNone:
+      break;
+  }
+  return 0;
+}
+
+bool Vt100::string_control(uint8_t c) {
+  if (c != kBel && c != kCan && c != kSub) return false;
+  esc_reset();
+  return true;
 }
 
 bool Vt100::run_handler(esc::Kind kind, const Values& v) {

@@ -46,6 +46,12 @@ class Vt100 {
   void esc_list_unrecognised();
   const UnrecognisedList& unrecognised() const { return unrecognised_; }
 
+  // quietesc: the bytes of an OSC or DCS string are the emulator's. A
+  // control code inside one is taken by string_control; true when it ended
+  // the string (BEL, CAN, SUB).
+  bool in_string() const { return quiet_ == Quiet::kString || quiet_ == Quiet::kStringEsc; }
+  bool string_control(uint8_t c);
+
   void vt_free_alt_screen();
   bool has_alt_screen() const { return alt_ != nullptr; }
   // Whole rows first..last of page 0 (both planes) copied to start at row to.
@@ -59,6 +65,11 @@ class Vt100 {
   using Values = esc::Values;
   bool run_handler(esc::Kind kind, const Values& v);
   void show_unrecognised();
+  enum class Shape : uint8_t { kNone, kParameters, kTail, kWhole };
+  Shape quiet_csi_shape() const;
+  int quiet_feed(uint8_t c);
+  void quiet_end();
+  void alternate_screen(bool on);
 
   // Handlers: true when the sequence is accepted.
   bool esc_char(uint8_t c);
@@ -97,6 +108,13 @@ class Vt100 {
   std::string pending_reply_;
   using AltScreen = std::array<uint16_t, kAltScreenWords>;
   std::unique_ptr<AltScreen> alt_;
+  // quietesc: a CSI sequence no VT100 knows, that the patterns gave up on,
+  // going on to its final byte (past its parameters: in its intermediates);
+  // an OSC or DCS string, and the ESC that may end it.
+  enum class Quiet : uint8_t { kNone, kCsi, kCsiTail, kString, kStringEsc };
+  static constexpr size_t kQuietMax = 4096;  // bytes taken before giving up on one
+  Quiet quiet_ = Quiet::kNone;
+  size_t quiet_len_ = 0;
 };
 
 }  // namespace tw

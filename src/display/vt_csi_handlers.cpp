@@ -205,15 +205,32 @@ bool Vt100::private_mode(int n, uint8_t letter) {
     case 5: s.reverse = on; return true;
     case 6: s.origin = on; return true;
     case 7: s.atwrap = on; return true;
-    case 47:
-      if (on) {
-        if (!alt_) alt_ = std::make_unique<AltScreen>();
-        p_.con.con_copy_rows(1, kRows, *alt_, 2);
-      } else if (alt_) {
-        p_.con.con_copy_rows(1, kRows, *alt_, 1);
-      }
+    case 47: alternate_screen(on); return true;
+    default: break;
+  }
+  if (!s.quietesc) return false;
+  // Today's forms of the same: the alternate screen with the cursor kept
+  // (1049) or without (1047), and the cursor shown and hidden.
+  switch (n) {
+    case 1047: alternate_screen(on); return true;
+    case 1049:
+      if (on) save_cursor();
+      alternate_screen(on);
+      if (!on) restore_cursor();
+      return true;
+    case 25:
+      p_.con.con_set_cursor_form(on ? p_.con.cursor_form : 0);
       return true;
     default: return false;
+  }
+}
+
+void Vt100::alternate_screen(bool on) {
+  if (on) {
+    if (!alt_) alt_ = std::make_unique<AltScreen>();
+    p_.con.con_copy_rows(1, kRows, *alt_, 2);
+  } else if (alt_) {
+    p_.con.con_copy_rows(1, kRows, *alt_, 1);
   }
 }
 

@@ -16,6 +16,7 @@ inline constexpr uint8_t kSo = 0x0E;
 inline constexpr uint8_t kSi = 0x0F;
 inline constexpr uint8_t kXon = 0x11;   // DC1
 inline constexpr uint8_t kXoff = 0x13;  // DC3
+inline constexpr uint8_t kCan = 0x18;
 inline constexpr uint8_t kSub = 0x1A;
 inline constexpr uint8_t kEsc = 0x1B;
 inline constexpr uint8_t kDel = 0x7F;

@@ -53,6 +53,11 @@ void Pump::region_scroll() {
 }
 
 uint16_t Pump::control(uint8_t x) {
+  // Inside an OSC or DCS string (quietesc) a control code is the string's.
+  if (esc_state == 1 && x != kEsc && p_.vt.in_string()) {
+    if (p_.vt.string_control(x)) esc_state = 0;
+    return 0;
+  }
   // A UTF-8 character cut short by a control code is shown broken first.
   if (p_.kanji.utf8_partial()) {
     const DecodedChar g = p_.kanji.kanji_utf8_break();

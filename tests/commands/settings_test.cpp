@@ -69,6 +69,7 @@ TEST(SwitchLookup, ExactNamesWinAndTwoPrefixMatchesAreAmbiguous) {
       {"v", SwitchMatch::Ambiguous, ""},       {"vt", SwitchMatch::Found, "vt100"},
       {"echo", SwitchMatch::Found, "echo"},    {"spe", SwitchMatch::Unknown, ""},
       {"audiblex", SwitchMatch::Unknown, ""},  {"loc", SwitchMatch::Found, "localecho"},
+      {"q", SwitchMatch::Found, "quietesc"},
   };
   for (const Case& c : cases) {
     const SwitchLookup r = find_switch(c.given);
@@ -149,7 +150,9 @@ TEST(SettingDefaults, SwitchesStartAsTheirRows) {
                         Case{&Settings::vi, 0}, Case{&Settings::origin, 1}})
     EXPECT_EQ(s.*c.word, c.value);
   EXPECT_EQ(kSwitchTable.front().name, "audible");
-  EXPECT_EQ(kSwitchTable.back().name, "vi");
+  EXPECT_EQ(kSwitchTable[45].name, "vi");
+  EXPECT_EQ(kSwitchTable.back().name, "quietesc");
+  EXPECT_EQ(s.quietesc, 0);
 }
 
 TEST(KanjiCodes, NamesAndNumbersMatch) {

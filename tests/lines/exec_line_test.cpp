@@ -26,6 +26,24 @@ TEST(ExecLine, AProgramIsTheHostWhileItRuns) {
   EXPECT_TRUE(d.run_until([&](const std::string&) { return !line->carrier(); }, kWaitMs));
 }
 
+// TERM, LINES and COLUMNS as the screen less its label line; the window
+// follows a new screen height at once, the environment at the next start.
+TEST(ExecLine, TheProgramKnowsItsTerminalAndItsSize) {
+  ExecLine line("echo \"$TERM $LINES $COLUMNS\"; stty size; read x; stty size; sleep 30");
+  std::string error;
+  ASSERT_TRUE(line.start(error)) << error;
+  LineDriver d(line);
+  ASSERT_TRUE(d.until_contains("vt100 24 80\r\n24 80\r\n", kWaitMs)) << d.got();
+  line.set_window(80, 20);
+  d.send("\r");
+  EXPECT_TRUE(d.until_contains("\r\n19 80\r\n", kWaitMs)) << d.got();
+  line.set_dtr(false);
+  ASSERT_TRUE(d.run_until([&](const std::string&) { return !line.carrier(); }, kWaitMs));
+  d.mark();
+  line.set_dtr(true);
+  EXPECT_TRUE(d.until_contains("vt100 19 80\r\n19 80\r\n", kWaitMs)) << d.got();
+}
+
 TEST(ExecLine, AProgramThatEndsSaysHowOnceItsOutputIsRead) {
   struct Case {
     const char* command;

@@ -62,6 +62,7 @@ bool ExecLine::start(std::string& error) {
   }
   const char* name = ::ptsname(master);
   const std::string slave_name = name ? name : "";
+  const std::string lines = std::to_string(rows_), columns = std::to_string(cols_);
   const pid_t pid = ::fork();
   if (pid < 0) {
     error = errno_text("exec: cannot start a process", errno);
@@ -74,13 +75,16 @@ bool ExecLine::start(std::string& error) {
     const int slave = ::open(slave_name.c_str(), O_RDWR);
     if (slave < 0) ::_exit(127);
     ::ioctl(slave, TIOCSCTTY, 0);
-    const winsize ws{kRows, kCols, 0, 0};
+    const winsize ws{rows_, cols_, 0, 0};
     ::ioctl(slave, TIOCSWINSZ, &ws);
     ::dup2(slave, STDIN_FILENO);
     ::dup2(slave, STDOUT_FILENO);
     ::dup2(slave, STDERR_FILENO);
     if (slave > STDERR_FILENO) ::close(slave);
+    // The terminal it talks to, and its size for programs that read no ioctl.
     ::setenv("TERM", "vt100", 1);
+    ::setenv("LINES", lines.c_str(), 1);
+    ::setenv("COLUMNS", columns.c_str(), 1);
     ::signal(SIGPIPE, SIG_DFL);
     ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
@@ -91,6 +95,14 @@ bool ExecLine::start(std::string& error) {
   status_.clear();
   ended_.clear();
   return true;
+}
+
+void ExecLine::set_window(uint16_t cols, uint16_t rows) {
+  cols_ = cols;
+  rows_ = static_cast<unsigned short>(rows > 1 ? rows - 1 : rows);
+  if (!pty_.is_open()) return;
+  const winsize ws{rows_, cols_, 0, 0};
+  ::ioctl(pty_.fd(), TIOCSWINSZ, &ws);  // the program hears of it by SIGWINCH
 }
 
 void ExecLine::reap(bool wait) {

@@ -19,6 +19,8 @@ bool program_of_command_exists(std::string_view command);
 
 class ExecLine final : public Line {
  public:
+  // The host's window until the port tells the screen's: the rows above the
+  // label line.
   static constexpr unsigned short kRows = 24;
   static constexpr unsigned short kCols = 80;
   static constexpr int kExitGraceMs = 200;  // after SIGHUP, before SIGKILL at the end
@@ -43,6 +45,9 @@ class ExecLine final : public Line {
   void set_dtr(bool on) override;
   void set_rts(bool) override {}
   void set_break(bool) override {}
+  // The screen's size: the program's window (and LINES / COLUMNS at its next
+  // start) is the screen less the label line.
+  void set_window(uint16_t cols, uint16_t rows) override;
   bool carrier() const override { return pid_ > 0; }
   bool cts() const override { return true; }
   void service(int64_t now_ms) override;
@@ -57,6 +62,8 @@ class ExecLine final : public Line {
   std::string command_;
   FdStream pty_;
   pid_t pid_ = -1;
+  unsigned short rows_ = kRows;
+  unsigned short cols_ = kCols;
   int64_t last_reap_ms_ = INT64_MIN / 2;
   uint32_t children_seen_ = 0;  // terminal_guard::children_ended() at the last reap
   std::string status_;

@@ -144,6 +144,7 @@ void ModemLine::answer_by_program(const std::string& command, int64_t now) {
     error = "exec: no program for " + command;
   } else {
     child_ = std::make_unique<ExecLine>(command);
+    child_->set_window(cols_, rows_);
     if (child_->start(error)) {
       state_ = State::kOnline;
       result(Result::kConnect);
@@ -192,6 +193,7 @@ void ModemLine::set_dtr(bool on) {
 void ModemLine::set_window(uint16_t cols, uint16_t rows) {
   cols_ = cols;
   rows_ = rows;
+  if (child_) child_->set_window(cols, rows);
   if (connected()) sock_.send(codec_.set_window(cols, rows));
 }
 
