@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "log/record_format.h"
 #include "platform/control_codes.h"
+#include "platform/charset.h"
 #include "platform/encoding.h"
 
 namespace tw {
@@ -89,6 +90,19 @@ void SessionLog::put_text(std::string_view text) {
 // on to the screen); another error is tried once more, then let go.
 void SessionLog::flush() {
   if (buffer_.empty()) return;
+  // QXFILES=UTF8: a text log of what was shown goes out as UTF-8 (a raw or
+  // binary log keeps the line's bytes); a lead byte at the end of the buffer
+  // waits there for its trail.
+  std::string held;
+  if (p_.state.utf8_files && !p_.settings.rawlog && !p_.settings.binlog) {
+    size_t i = 0;
+    while (i < buffer_.size()) i += charset::is_lead(static_cast<uint8_t>(buffer_[i])) ? 2 : 1;
+    if (i > buffer_.size()) {
+      held = buffer_.substr(buffer_.size() - 1);
+      buffer_.pop_back();
+    }
+    buffer_ = utf8(buffer_);
+  }
   size_t written = 0;
   AppendFile::Result r = file_.write(buffer_, written);
   if (r == AppendFile::Result::kError && free_space() != 0) {
@@ -96,7 +110,7 @@ void SessionLog::flush() {
     r = file_.write(rest, written);
     if (r == AppendFile::Result::kError) r = AppendFile::Result::kOk;
   }
-  buffer_.clear();
+  buffer_ = held;
   if (r != AppendFile::Result::kOk) disk_full();
 }
 

@@ -1,7 +1,7 @@
 // QXFILES=UTF8: batch files and the phone book kept in UTF-8, turned into
 // Shift-JIS line by line as they are read; the access stamp written into a
-// UTF-8 phone book at the bytes its columns take there. A UTF-8 batch whose
-// case patterns answer a host that speaks UTF-8.
+// UTF-8 phone book at the bytes its columns take there; the text log written
+// as UTF-8. A UTF-8 batch whose case patterns answer a host that speaks UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "batch/batch_rig.h"
 #include "core/program.h"
 #include "dial/dial_rig.h"
+#include "log/log_rig.h"
 
 namespace tw {
 namespace {
@@ -97,6 +98,24 @@ TEST(Utf8Files, AUtf8PhoneBookIsReadAndStampedInPlace) {
   std::string expected = book;
   expected.replace(expected.find("- ----"), 18, "- 2026/12/20 13:05");
   EXPECT_EQ(contents(r.dir / "QXV.DAT"), expected);
+}
+
+// A pair cut by the log's buffer is written whole; the raw log keeps the
+// line's bytes (here JIS).
+TEST(Utf8Files, TheTextLogIsUtf8) {
+  const std::string many(4095, 'a');
+  for (const uint16_t raw : {0, 1}) {
+    LogRig r;
+    r.p.state.utf8_files = true;
+    r.p.settings.rkanji = kCodeJis;
+    r.p.settings.rawlog = raw;
+    r.p.settings.logname = "X.LOG";
+    ASSERT_TRUE(r.p.log.open(true, false));
+    const std::string jis = "\x1B$B4A;z\x1B(B\r\n" + many + "\x1B$B$\"\x1B(B\r\n";
+    r.receive(jis);
+    r.p.log.close();
+    EXPECT_EQ(r.file("X.LOG"), raw ? jis : "漢字\r\n" + many + "あ\r\n") << raw;
+  }
 }
 
 }  // namespace
