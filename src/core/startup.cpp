@@ -127,7 +127,11 @@ void Startup::scroll_start() {
   if (st.scroll_kind == -1) st.scroll_kind = 1;
   if (st.scroll_size < 0) st.scroll_size = ProgramState::kDefaultScrollKb;
   p_.m.pmem.set_directory(st.program_dir);  // persistent memory lives in the home directory
-  if (st.scroll_kind == 0 || st.scroll_kind == 1) gvram_bank_select(st.scroll_kind);
+  if (st.scroll_kind == 0 || st.scroll_kind == 1) {
+    gvram_bank_select(st.scroll_kind);
+    // This machine has expanded memory: the handle is made at the first start.
+    if (st.scroll_size > 0) p_.m.pmem.ems_install(ScrollStore::kEmsName, ScrollStore::ems_pages_for(st.scroll_size));
+  }
   steps.scroll_open(st.scroll_kind <= 1 ? ScrollStore::Kind::Persistent : ScrollStore::Kind::Plain, st.scroll_size);
 }
 

@@ -1,11 +1,14 @@
 #include "platform/persistent_memory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace tw {
 
@@ -16,14 +19,44 @@ Mapping map_anonymous(size_t n) {
   return p == MAP_FAILED ? Mapping() : Mapping(p, n);
 }
 
-// Opens (creating) a file of at least n bytes for shared mapping.
-Fd open_sized(const std::string& path, size_t n) {
-  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return Fd();
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Fd();
-  if (static_cast<size_t>(st.st_size) < n && ::ftruncate(fd.get(), static_cast<off_t>(n)) != 0) return Fd();
-  return fd;
+// Reads what the file holds into out; a short file leaves zeros behind.
+void read_all(int fd, std::span<uint8_t> out) {
+  std::fill(out.begin(), out.end(), uint8_t{0});
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool write_all(int fd, std::span<const uint8_t> in) {
+  size_t done = 0;
+  while (done < in.size()) {
+    const ssize_t n = ::pwrite(fd, in.data() + done, in.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A file of our own for keeping memory in: a regular file reached without
+// following a link, created private.
+int open_private(const std::string& path, bool create, bool exclusive) {
+  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+  if (create) flags |= O_CREAT;
+  if (exclusive) flags |= O_EXCL;
+  return ::open(path.c_str(), flags, 0600);
+}
+
+// A handle's file, named as MS-DOS names files.
+std::string ems_file_name(std::string_view handle) {
+  std::string f(handle);
+  for (char& c : f)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return f + ".EMS";
 }
 
 }  // namespace
@@ -62,11 +95,11 @@ void Fd::reset() {
 PersistentMemory::~PersistentMemory() { flush(); }
 
 void PersistentMemory::set_directory(std::string_view dos_dir) {
-  if (dos_dir == dir_ && (gvram_[0] || gvram_[1] || !ems_.empty())) return;
+  if (dos_dir == dir_ && (gvram_[0].mem || gvram_[1].mem || !ems_.empty())) return;
   flush();
-  for (auto& g : gvram_) g.reset();
-  gvram_kept_ = {};
+  for (auto& g : gvram_) g = Bank{};
   frame_.reset();
+  frame_handle_ = {};
   ems_.clear();
   dir_.assign(dos_dir);
 }
@@ -75,24 +108,74 @@ std::string PersistentMemory::file_path(std::string_view name) const {
   return files_.posix_path(dir_ + std::string(name));
 }
 
-bool PersistentMemory::map_gvram(int bank) {
-  Fd fd = open_sized(file_path(kGvramFiles[bank]), kGvramBytes);
-  if (fd.get() >= 0) {
-    void* p = ::mmap(nullptr, kGvramBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-    if (p != MAP_FAILED) {
-      gvram_[bank] = Mapping(p, kGvramBytes);
-      gvram_kept_[bank] = true;
-      return true;
-    }
+std::vector<std::string> PersistentMemory::take_notes() {
+  std::vector<std::string> out;
+  out.swap(notes_);
+  return out;
+}
+
+// bytes: the size the file must have (0: any; it is then set to the size found).
+Fd PersistentMemory::open_kept(const std::string& path, const std::string& name, bool create, size_t& bytes) {
+  Fd fd(open_private(path, create, false));
+  if (fd.get() < 0) {
+    if (errno == ENOENT && !create) return Fd();
+    if (errno == ELOOP)
+      notes_.push_back(name + " is a symbolic link: not used");
+    else
+      notes_.push_back(name + ": " + std::strerror(errno) + ": not kept");
+    return Fd();
   }
-  gvram_[bank] = map_anonymous(kGvramBytes);
-  gvram_kept_[bank] = false;
-  return static_cast<bool>(gvram_[bank]);
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    notes_.push_back(name + " is not a regular file: not used");
+    return Fd();
+  }
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    notes_.push_back(name + " is in use by another program: not kept in this run");
+    return Fd();
+  }
+  // Received text is nobody else's business, also in a file an older run made.
+  if (st.st_mode & 077) (void)::fchmod(fd.get(), st.st_mode & 0700);
+  const auto size = static_cast<size_t>(st.st_size);
+  if (size == 0 && create && bytes > 0) {
+    if (::ftruncate(fd.get(), static_cast<off_t>(bytes)) != 0) {
+      notes_.push_back(name + ": " + std::strerror(errno) + ": not kept");
+      return Fd();
+    }
+  } else if (bytes > 0 && size != bytes) {
+    notes_.push_back(name + " is " + std::to_string(size) + " bytes, not " + std::to_string(bytes) +
+                     ": not used (remove it to start afresh)");
+    return Fd();
+  }
+  if (bytes == 0) bytes = size;
+  return fd;
+}
+
+bool PersistentMemory::write_back(Kept& k, std::span<const uint8_t> bytes) {
+  if (k.fd.get() < 0) return false;
+  struct stat st{};
+  const bool same = ::fstat(k.fd.get(), &st) == 0 && st.st_nlink > 0 && static_cast<size_t>(st.st_size) == bytes.size();
+  if (same && write_all(k.fd.get(), bytes)) return true;
+  notes_.push_back(k.name + (same ? " cannot be written" : " was changed or removed by another program") +
+                   ": what it held goes on in main memory, not kept");
+  k.fd.reset();
+  return false;
+}
+
+bool PersistentMemory::load_gvram(int bank) {
+  Bank& b = gvram_[bank];
+  b.mem = map_anonymous(kGvramBytes);
+  if (!b.mem) return false;
+  b.file.name.assign(kGvramFiles[bank]);
+  size_t bytes = kGvramBytes;
+  b.file.fd = open_kept(file_path(kGvramFiles[bank]), b.file.name, true, bytes);
+  if (b.file.fd.get() >= 0) read_all(b.file.fd.get(), {b.mem.data(), b.mem.size()});
+  return true;
 }
 
 std::span<uint8_t> PersistentMemory::gvram() {
-  if (!gvram_[bank_] && !map_gvram(bank_)) return {};
-  return {gvram_[bank_].data(), gvram_[bank_].size()};
+  if (!gvram_[bank_].mem && !load_gvram(bank_)) return {};
+  return {gvram_[bank_].mem.data(), gvram_[bank_].mem.size()};
 }
 
 int PersistentMemory::ems_find(std::string_view name, int& handle) {
@@ -103,18 +186,46 @@ int PersistentMemory::ems_find(std::string_view name, int& handle) {
       handle = static_cast<int>(i) + 1;
       return emserr::kOk;
     }
-  const std::string path = file_path(std::string(name) + ".EMS");
-  Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  const std::string file = ems_file_name(name);
+  size_t bytes = 0;
+  Fd fd = open_kept(file_path(file), file, false, bytes);
   if (fd.get() < 0) return emserr::kNameNotFound;
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return emserr::kNameNotFound;
+  if (bytes % kEmsPageBytes != 0 || bytes / kEmsPageBytes > static_cast<size_t>(kEmsPagesMax)) {
+    notes_.push_back(file + " is " + std::to_string(bytes) + " bytes, not a whole number of 16 KB pages (at most " +
+                     std::to_string(kEmsPagesMax) + "): not used");
+    return emserr::kNameNotFound;
+  }
   EmsHandle h;
   h.name.assign(name);
-  h.fd = std::move(fd);
-  h.pages = static_cast<int>(st.st_size / static_cast<off_t>(kEmsPageBytes));
+  h.pages = static_cast<int>(bytes / kEmsPageBytes);
+  h.file.name = file;
+  h.file.copy.resize(bytes);
+  read_all(fd.get(), h.file.copy);
+  h.file.fd = std::move(fd);
   ems_.push_back(std::move(h));
   handle = static_cast<int>(ems_.size());
   return emserr::kOk;
+}
+
+bool PersistentMemory::ems_install(std::string_view name, int pages) {
+  int handle = 0;
+  if (ems_find(name, handle) == emserr::kOk) return true;
+  if (name.empty() || name.size() > kEmsNameMax || pages < 1 || pages > kEmsPagesMax) return false;
+  const std::string file = ems_file_name(name);
+  const std::string path = file_path(file);
+  Fd fd(open_private(path, true, true));
+  if (fd.get() < 0) {
+    if (errno != EEXIST) notes_.push_back(file + ": " + std::strerror(errno) + ": no expanded memory");
+    return false;  // one that exists was refused above, with its note
+  }
+  if (::ftruncate(fd.get(), static_cast<off_t>(pages) * static_cast<off_t>(kEmsPageBytes)) != 0) {
+    notes_.push_back(file + ": " + std::strerror(errno) + ": no expanded memory");
+    fd.reset();
+    ::unlink(path.c_str());
+    return false;
+  }
+  fd.reset();
+  return ems_find(name, handle) == emserr::kOk;
 }
 
 int PersistentMemory::ems_pages(int handle, int& pages) const {
@@ -124,9 +235,22 @@ int PersistentMemory::ems_pages(int handle, int& pages) const {
   return emserr::kOk;
 }
 
+bool PersistentMemory::ems_persistent(int handle) const {
+  return handle >= 1 && handle <= static_cast<int>(ems_.size()) && ems_[handle - 1].file.fd.get() >= 0;
+}
+
 std::span<uint8_t> PersistentMemory::ems_frame() {
   if (!frame_) frame_ = map_anonymous(kEmsPageBytes * kEmsFramePages);
   return {frame_.data(), frame_.size()};
+}
+
+// The frame page goes back into the handle's pages it came from.
+void PersistentMemory::frame_page_out(int physical) {
+  const int h = frame_handle_[physical];
+  if (h < 1 || h > static_cast<int>(ems_.size())) return;
+  const uint8_t* from = frame_.data() + static_cast<size_t>(physical) * kEmsPageBytes;
+  std::memcpy(ems_[h - 1].file.copy.data() + static_cast<size_t>(frame_logical_[physical]) * kEmsPageBytes, from,
+              kEmsPageBytes);
 }
 
 int PersistentMemory::ems_map(int handle, int logical, int physical) {
@@ -135,24 +259,35 @@ int PersistentMemory::ems_map(int handle, int logical, int physical) {
   const EmsHandle& h = ems_[handle - 1];
   if (logical >= h.pages || logical < -1) return emserr::kBadLogicalPage;
   if (ems_frame().empty()) return emserr::kSoftware;
-  if (static_cast<size_t>(::sysconf(_SC_PAGESIZE)) > kEmsPageBytes) return emserr::kSoftware;
+  frame_page_out(physical);
   uint8_t* at = frame_.data() + static_cast<size_t>(physical) * kEmsPageBytes;
-  void* p = logical < 0
-                ? ::mmap(at, kEmsPageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
-                : ::mmap(at, kEmsPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, h.fd.get(),
-                         static_cast<off_t>(logical) * static_cast<off_t>(kEmsPageBytes));
-  return p == MAP_FAILED ? emserr::kSoftware : emserr::kOk;
+  if (logical < 0) {
+    std::memset(at, 0, kEmsPageBytes);
+    frame_handle_[physical] = 0;
+  } else {
+    std::memcpy(at, h.file.copy.data() + static_cast<size_t>(logical) * kEmsPageBytes, kEmsPageBytes);
+    frame_handle_[physical] = handle;
+    frame_logical_[physical] = logical;
+  }
+  return emserr::kOk;
 }
 
 void PersistentMemory::flush() {
-  for (int b = 0; b < 2; ++b)
-    if (gvram_[b] && gvram_kept_[b]) ::msync(gvram_[b].data(), gvram_[b].size(), MS_SYNC);
-  if (frame_) ::msync(frame_.data(), frame_.size(), MS_SYNC);
+  for (Bank& b : gvram_)
+    if (b.mem) write_back(b.file, {b.mem.data(), b.mem.size()});
+  if (frame_)
+    for (int i = 0; i < kEmsFramePages; ++i) frame_page_out(i);
+  for (EmsHandle& h : ems_) write_back(h.file, h.file.copy);
 }
 
 bool PersistentMemory::create_ems_file(const std::string& posix_path, int pages) {
   if (pages < 0) return false;
-  return open_sized(posix_path, static_cast<size_t>(pages) * kEmsPageBytes).get() >= 0;
+  Fd fd(open_private(posix_path, true, false));
+  if (fd.get() < 0) return false;
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const off_t n = static_cast<off_t>(pages) * static_cast<off_t>(kEmsPageBytes);
+  return st.st_size >= n || ::ftruncate(fd.get(), n) == 0;
 }
 
 }  // namespace tw

@@ -1,13 +1,20 @@
 // Memory of the virtual PC-9801 that outlives the process: the graphics
 // planes (two banks of 96 KB, one of them selected for CPU access through
-// port 0A6h) and LIM expanded memory, each a memory-mapped file in the
-// program directory (TARNWICK.GV0, TARNWICK.GV1; a handle named N is N.EMS).
+// port 0A6h) and LIM expanded memory, each kept in a file of the program
+// directory (TARNWICK.GV0, TARNWICK.GV1; a handle named N is N.EMS).
 //
-// Expanded-memory handles are made outside the program, as under MS-DOS: a
-// handle exists when its file does (for example `truncate -s 96K TARNWICK.EMS`
-// makes "Tarnwick" with 6 pages of 16 KB). The page frame is one 64 KB area;
-// mapping a logical page puts that part of the file there, so the frame
-// reads and writes the handle's pages in place.
+// Expanded-memory handles exist when their file does; `ems_install` makes
+// one at the first start (as an EMS driver's tools would), or a user makes
+// it (`truncate -s 96K TARNWICK.EMS` is "Tarnwick" with 6 pages of 16 KB).
+// The page frame is one 64 KB area; mapping a logical page brings its
+// contents there.
+//
+// The files are read once and written back by `flush` (nothing is mapped
+// from them), so another program that cuts one short cannot fault this one:
+// such a file is let go with a note and its memory goes on as main memory.
+// Files are opened without following a link, kept private (0600), locked
+// while in use and refused when their size is wrong; every refusal leaves
+// a note for the program to show.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -68,6 +75,7 @@ class PersistentMemory {
   static constexpr size_t kGvramBytes = 96 * 1024;  // three planes of 32 KB from A800:0000
   static constexpr size_t kEmsPageBytes = 16 * 1024;
   static constexpr int kEmsFramePages = 4;
+  static constexpr int kEmsPagesMax = 512;  // 8 MB: a larger handle file is refused
   static constexpr int kEmsNameMax = 8;
   static constexpr std::array<std::string_view, 2> kGvramFiles{"TARNWICK.GV0", "TARNWICK.GV1"};
 
@@ -77,17 +85,18 @@ class PersistentMemory {
   ~PersistentMemory();
 
   // The directory of the files (a DOS name ending in a separator, or empty
-  // for the current directory). What was mapped from elsewhere is let go.
+  // for the current directory). What was taken from elsewhere is written
+  // back and let go.
   void set_directory(std::string_view dos_dir);
 
   // --- graphics memory ---
   // Port 0A6h: bit 0 chooses the bank that the CPU reads and writes.
   void bank_port_out(uint8_t value) { bank_ = value & 1; }
   int selected_bank() const { return bank_; }
-  // The selected bank; anonymous memory (lost at exit) when its file cannot
-  // be had, and empty only when not even that can.
+  // The selected bank; memory that is lost at exit when its file cannot be
+  // had, and empty only when not even that can.
   std::span<uint8_t> gvram();
-  bool gvram_persistent(int bank) const { return gvram_kept_[bank]; }
+  bool gvram_persistent(int bank) const { return gvram_[bank].file.fd.get() >= 0; }
 
   // --- expanded memory (INT 67h) ---
   int ems_status() const { return emserr::kOk; }                // 40h: the manager is there
@@ -95,29 +104,52 @@ class PersistentMemory {
   int ems_pages(int handle, int& pages) const;                   // 4Ch
   int ems_map(int handle, int logical, int physical);            // 44h (logical -1 unmaps)
   std::span<uint8_t> ems_frame();                                // 41h: the page frame
+  bool ems_persistent(int handle) const;
+  // Makes the handle's file with `pages` pages when there is none yet.
+  // False (with a note) when it can be neither found nor made.
+  bool ems_install(std::string_view name, int pages);
 
-  // Writes everything mapped to its file now.
+  // Writes everything taken to its file now. A file that has changed size
+  // or gone meanwhile is let go with a note.
   void flush();
+
+  // What went wrong with the files since the last call, one line each.
+  std::vector<std::string> take_notes();
 
   // Makes a handle's file (the outside step that an EMS driver's tools do).
   static bool create_ems_file(const std::string& posix_path, int pages);
 
  private:
+  struct Kept {
+    std::string name;  // as the notes call it
+    Fd fd;
+    std::vector<uint8_t> copy;  // EMS: the handle's pages
+  };
+  struct Bank {
+    Kept file;
+    Mapping mem;
+  };
   struct EmsHandle {
     std::string name;
-    Fd fd;
+    Kept file;
     int pages = 0;
   };
   std::string file_path(std::string_view name) const;
-  bool map_gvram(int bank);
+  bool load_gvram(int bank);
+  Fd open_kept(const std::string& path, const std::string& name, bool create, size_t& bytes);
+  bool write_back(Kept& k, std::span<const uint8_t> bytes);
+  void frame_page_out(int physical);
 
   const DosFiles& files_;
   std::string dir_;
   int bank_ = 0;
-  std::array<Mapping, 2> gvram_{};
-  std::array<bool, 2> gvram_kept_{};
+  std::array<Bank, 2> gvram_{};
   std::vector<EmsHandle> ems_;
   Mapping frame_;
+  // Which handle (1-based, 0 none) and logical page each frame page holds.
+  std::array<int, kEmsFramePages> frame_handle_{};
+  std::array<int, kEmsFramePages> frame_logical_{};
+  std::vector<std::string> notes_;
 };
 
 }  // namespace tw

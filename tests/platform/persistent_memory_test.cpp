@@ -4,6 +4,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -96,6 +100,144 @@ TEST(PersistentMemory, MappedPagesAppearInTheFrameAndOutliveTheProgram) {
   EXPECT_EQ(read(frame, 4 * kPage - 2, 2), "pa");
   ASSERT_EQ(pm.ems_map(handle, -1, 3), emserr::kOk);  // unmapped: the frame page is empty
   EXPECT_EQ(read(frame, 4 * kPage - 2, 2), std::string(2, '\0'));
+}
+
+
+bool noted(PersistentMemory& pm, std::string_view text) {
+  for (const std::string& n : pm.take_notes())
+    if (n.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(PersistentMemory, FilesOfTheWrongSizeOrALinkAreRefusedWithANote) {
+  const struct {
+    const char* what;
+    size_t bytes;
+    bool link;
+    const char* note;
+  } cases[] = {
+      {"truncated", 10, false, "is 10 bytes, not 98304"},
+      {"oversized", 200 * 1024, false, "is 204800 bytes, not 98304"},
+      {"a link", 0, true, "is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    Home h;
+    const std::string file = h.t / "TARNWICK.GV1";
+    const std::string target = h.t / "elsewhere";
+    if (c.link) {
+      std::ofstream(target) << "not yours";
+      std::filesystem::create_symlink(target, file);
+    } else {
+      std::ofstream(file, std::ios::binary) << std::string(c.bytes, 'x');
+    }
+    {
+      PersistentMemory pm(h.files);
+      pm.set_directory("");
+      pm.bank_port_out(1);
+      auto g = pm.gvram();
+      ASSERT_EQ(g.size(), PersistentMemory::kGvramBytes) << c.what;
+      EXPECT_FALSE(pm.gvram_persistent(1)) << c.what;
+      EXPECT_TRUE(noted(pm, c.note)) << c.what;
+      write(g, 0, "run");
+    }
+    if (c.link) {
+      EXPECT_EQ(std::filesystem::file_size(target), 9u);  // the link's target untouched
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(file), c.bytes) << c.what;
+    }
+  }
+}
+
+TEST(PersistentMemory, ExpandedMemoryOfABadSizeIsNoHandle) {
+  for (const size_t bytes : {size_t{1000}, size_t{16 * 1024 * 513}}) {
+    Home h;
+    std::filesystem::resize_file((std::ofstream(h.t / "TARNWICK.EMS"), h.t / "TARNWICK.EMS"), bytes);
+    PersistentMemory pm(h.files);
+    int handle = 0;
+    EXPECT_EQ(pm.ems_find("Tarnwick", handle), emserr::kNameNotFound) << bytes;
+    EXPECT_TRUE(noted(pm, "not a whole number of 16 KB pages")) << bytes;
+    EXPECT_FALSE(pm.ems_install("Tarnwick", 6));  // nor is it made anew over the user's file
+    EXPECT_EQ(std::filesystem::file_size(h.t / "TARNWICK.EMS"), bytes);
+  }
+}
+
+TEST(PersistentMemory, AHandleIsMadePrivateOnceAndFoundAfterwards) {
+  Home h;
+  {
+    PersistentMemory pm(h.files);
+    ASSERT_TRUE(pm.ems_install("Tarnwick", 6));
+    int handle = 0, pages = 0;
+    ASSERT_EQ(pm.ems_find("Tarnwick", handle), emserr::kOk);
+    pm.ems_pages(handle, pages);
+    EXPECT_EQ(pages, 6);
+    ASSERT_EQ(pm.ems_map(handle, 5, 0), emserr::kOk);
+    write(pm.ems_frame(), 0, "kept");
+  }
+  struct stat st{};
+  ASSERT_EQ(::stat((h.t / "TARNWICK.EMS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  PersistentMemory pm(h.files);
+  ASSERT_TRUE(pm.ems_install("Tarnwick", 3));  // the one there is used, whatever is asked
+  int handle = 0, pages = 0;
+  pm.ems_find("Tarnwick", handle);
+  pm.ems_pages(handle, pages);
+  EXPECT_EQ(pages, 6);
+  ASSERT_EQ(pm.ems_map(handle, 5, 3), emserr::kOk);
+  EXPECT_EQ(read(pm.ems_frame(), 3 * PersistentMemory::kEmsPageBytes, 4), "kept");
+}
+
+TEST(PersistentMemory, ASecondProgramOnTheSameFilesKeepsNothingInThem) {
+  Home h;
+  PersistentMemory first(h.files), second(h.files);
+  first.bank_port_out(1);
+  second.bank_port_out(1);
+  write(first.gvram(), 0, "first");
+  write(second.gvram(), 0, "second");
+  EXPECT_TRUE(first.gvram_persistent(1));
+  EXPECT_FALSE(second.gvram_persistent(1));
+  EXPECT_TRUE(noted(second, "in use by another program"));
+  second.flush();
+  first.flush();
+  std::ifstream f(h.t / "TARNWICK.GV1", std::ios::binary);
+  std::string head(6, '\0');
+  f.read(head.data(), 6);
+  EXPECT_EQ(head.substr(0, 5), "first");
+}
+
+TEST(PersistentMemory, AFileCutShortMeanwhileIsLetGoWithoutAFault) {
+  Home h;
+  PersistentMemory pm(h.files);
+  ASSERT_TRUE(pm.ems_install("Tarnwick", 6));
+  int handle = 0;
+  pm.ems_find("Tarnwick", handle);
+  pm.ems_map(handle, 0, 0);
+  auto g = pm.gvram();
+  std::filesystem::resize_file(h.t / "TARNWICK.GV0", 100);
+  std::filesystem::resize_file(h.t / "TARNWICK.EMS", 0);
+  write(g, g.size() - 4, "more");  // memory that stays usable
+  write(pm.ems_frame(), 0, "more");
+  pm.flush();
+  EXPECT_FALSE(pm.gvram_persistent(0));
+  EXPECT_FALSE(pm.ems_persistent(handle));
+  EXPECT_TRUE(noted(pm, "was changed or removed by another program"));
+  EXPECT_EQ(std::filesystem::file_size(h.t / "TARNWICK.GV0"), 100u);  // not grown back
+  EXPECT_EQ(read(pm.ems_frame(), 0, 4), "more");
+}
+
+TEST(PersistentMemory, ZeroFilledAndRandomFilesAreMemoryLikeAnyOther) {
+  // Of the right size they are taken: what they hold is for the store's
+  // header check to judge.
+  for (const bool random : {false, true}) {
+    Home h;
+    std::string bytes(PersistentMemory::kGvramBytes, '\0');
+    std::mt19937 gen(7);
+    if (random)
+      for (char& b : bytes) b = static_cast<char>(gen());
+    std::ofstream(h.t / "TARNWICK.GV0", std::ios::binary) << bytes;
+    PersistentMemory pm(h.files);
+    EXPECT_EQ(read(pm.gvram(), 100, 8), bytes.substr(100, 8));
+    EXPECT_TRUE(pm.gvram_persistent(0));
+  }
 }
 
 }  // namespace

@@ -153,9 +153,10 @@ TEST(TerminalLoop, ShiftDigitSetsAScrollBackMarkAndSendsNothing) {
   for (const uint16_t keypad : {0, 1}) {
     TerminalRig r;
     r.p.settings.keypad = keypad;
+    r.p.scroll.scroll_open(ScrollStore::Kind::Plain, 4);
     r.key(kKeypad5, "5", shiftbit::kShift);
     r.run_until_menu();
-    EXPECT_EQ(r.p.scroll.last_mark_asked(), 5);
+    EXPECT_NE(r.p.scroll.mark(5), ScrollStore::kNoMark);
     EXPECT_EQ(r.line.sent(), "");
   }
 }
@@ -167,9 +168,10 @@ TEST(TerminalLoop, ShiftDigitWhileAFunctionKeyIsHeldIsAKey) {
   f1.scan = scan::kF1;
   f1.shift = shiftbit::kShift;
   r.m.keydefs.set(11, "7");
+  r.p.scroll.scroll_open(ScrollStore::Kind::Plain, 4);
   r.host.key(f1);  // held, not released
   r.run_until_menu();
-  EXPECT_FALSE(r.p.scroll.last_mark_asked().has_value());
+  EXPECT_EQ(r.p.scroll.mark(7), ScrollStore::kNoMark);
   EXPECT_EQ(r.line.sent(), "7");
 }
 

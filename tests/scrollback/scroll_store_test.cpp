@@ -1,0 +1,221 @@
+#include "scrollback/scroll_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "scroll_rig.h"
+#include "scrollback/scroll_header.h"
+
+namespace tw {
+namespace {
+
+using Kind = ScrollStore::Kind;
+
+TEST(ScrollStore, WhatIsKeptOfTheShownCharacters) {
+  const std::string a80(80, 'a');
+  const struct {
+    const char* what;
+    std::string in, kept;
+  } cases[] = {
+      {"CR LF", "ab\r\n", "ab\n"},
+      {"CR CR LF", "ab\r\r\n", "ab\n"},
+      {"CR then text", "ab\rx", "ab\rx"},
+      {"TAB at column 5", "abcde\tx", "abcde   x"},
+      {"TAB at column 8", "abcdefgh\tx", "abcdefgh        x"},
+      {"81st character", a80 + "bc", a80 + std::string(1, '\0') + "bc"},
+      {"80 columns then LF", a80 + "\nx", a80 + "\nx"},
+      {"BS overwrites", "abc\bd", "abd"},
+      {"BS after LF", "ab\n\bx", "ab\nx"},
+      {"kanji pair at column 80 moves whole", std::string(79, 'a') + "\x8A\xBF",
+       std::string(79, 'a') + std::string(1, '\0') + "\x8A\xBF"},
+      {"kanji pair ending at column 80", std::string(78, 'a') + "\x8A\xBF" + "x",
+       std::string(78, 'a') + "\x8A\xBF" + std::string(1, '\0') + "x"},
+  };
+  for (const auto& c : cases) {
+    ScrollHome home;
+    ScrollRig r(home);
+    r.p.scroll.scroll_open(Kind::Plain, 4);
+    r.put(c.in);
+    EXPECT_EQ(r.kept(), c.kept) << c.what;
+  }
+}
+
+TEST(ScrollStore, ARunIsKeptAsItsCharactersOneByOne) {
+  ScrollHome home;
+  ScrollRig one(home), run(home);
+  const std::string text = std::string(100, 'x') + "\r\nab\tc\r\rd\n\x8A\xBF" + std::string(90, 'y');
+  one.p.scroll.scroll_open(Kind::Plain, 4);
+  run.p.scroll.scroll_open(Kind::Plain, 4);
+  one.put(text);
+  run.p.scroll.scroll_put_run(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  EXPECT_EQ(run.kept(), one.kept());
+}
+
+TEST(ScrollStore, NothingIsKeptWhileSuspendedOrWithoutABuffer) {
+  ScrollHome home;
+  ScrollRig r(home);
+  r.p.scroll.scroll_open(Kind::Plain, 4);
+  r.p.settings.bsstop = 1;
+  r.receive("hidden\r\n");
+  EXPECT_EQ(r.kept(), "");
+  r.p.settings.bsstop = 0;
+  r.receive("shown\r\n");
+  EXPECT_EQ(r.kept(), "shown\n");
+
+  ScrollRig none(home);
+  none.p.scroll.scroll_open(Kind::Plain, 0);
+  EXPECT_FALSE(none.p.scroll.has_buffer());
+  none.put("x\n");
+  none.p.scroll.scroll_set_mark(3);
+  none.p.scroll.scroll_keep();
+  EXPECT_EQ(none.p.scroll.mark(3), ScrollStore::kNoMark);
+}
+
+TEST(ScrollStore, RequestedSizesInKilobytesOrBytes) {
+  const struct {
+    Kind kind;
+    int32_t size;
+    uint32_t ring;
+  } cases[] = {
+      {Kind::Plain, 200, 200 * 1024},
+      {Kind::Plain, 5000, 5000},
+      {Kind::Persistent, 200, 96 * 1024 - 64},  // graphics memory holds 96 KB
+      {Kind::Persistent, 5000, 5000 - 64},
+  };
+  for (const auto& c : cases) {
+    ScrollHome home;
+    ScrollRig r(home);
+    r.p.scroll.scroll_open(c.kind, c.size);
+    EXPECT_EQ(r.p.scroll.size(), c.ring) << c.size;
+  }
+}
+
+TEST(ScrollStore, ABackspaceAtTheStartOfTheRingLooksAtItsLastByte) {
+  ScrollHome home;
+  ScrollRig r(home);
+  r.p.scroll.scroll_open(Kind::Plain, 1024);  // bytes
+  const std::string line = std::string(49, 'a') + "\n";
+  for (int i = 0; i < 10; ++i) r.put(line);
+  r.p.scroll.refresh_view_bounds();  // the viewer opened here
+  for (int i = 0; i < 10; ++i) r.put(line);
+  r.put(std::string(24, 'y'));  // to the end exactly
+  ASSERT_EQ(r.p.scroll.write_pos(), 0u);
+  ASSERT_TRUE(r.p.scroll.wrapped());
+  r.put("\bZ");
+  EXPECT_EQ(r.p.scroll.at(1023), 'Z');
+  EXPECT_EQ(r.p.scroll.write_pos(), 0u);
+}
+
+TEST(ScrollStore, ABackspaceNeverReachesTextFromBeforeTheViewerOpened) {
+  ScrollHome home;
+  ScrollRig r(home);
+  r.p.scroll.scroll_open(Kind::Plain, 4);
+  r.put("abc");
+  r.p.scroll.refresh_view_bounds();  // as the viewer does when it opens
+  r.put("\b\bx");
+  EXPECT_EQ(r.kept(), "abcx");
+}
+
+TEST(ScrollStore, MarksAndTheAutomaticMark) {
+  ScrollHome home;
+  ScrollRig r(home);
+  ScrollStore& s = r.p.scroll;
+  s.scroll_open(Kind::Plain, 4);
+  r.p.settings.height = 4;
+  r.numbered_lines(1, 10);
+  s.scroll_set_mark(0);
+  // Two lines above the newest (the empty line after "line 10").
+  ASSERT_NE(s.mark(0), ScrollStore::kNoMark);
+  EXPECT_EQ(r.kept().substr(s.mark(0), 7), "line 9\n");
+  for (int i = 1; i <= 10; ++i) s.scroll_set_mark(-1);
+  EXPECT_EQ(s.auto_mark(), 2);  // 1 to 9, then 1 again
+  EXPECT_NE(screen_text(r.m.vram).find("[ AutoMark : 9 ]\n[ AutoMark : 1 ]"), std::string::npos);
+  s.scroll_set_mark(10);  // not a mark
+  s.scroll_set_mark(-2);
+  EXPECT_EQ(s.auto_mark(), 2);
+}
+
+TEST(ScrollStore, LineWalkingStopsAtTheOldestAndNewestText) {
+  ScrollHome home;
+  ScrollRig r(home);
+  ScrollStore& s = r.p.scroll;
+  s.scroll_open(Kind::Plain, 4);
+  r.put("one\ntwo\nthree\n");
+  s.refresh_view_bounds();
+  EXPECT_EQ(s.scroll_back_lines(0, 6), 4u);   // in "two"
+  EXPECT_EQ(s.scroll_back_lines(1, 6), 0u);
+  EXPECT_EQ(s.scroll_back_lines(5, 6), 0u);   // the oldest text
+  EXPECT_EQ(s.scroll_forward_lines(1, 0), 4u);
+  EXPECT_EQ(s.scroll_forward_lines(9, 0), s.viewer_end);
+}
+
+TEST(ScrollStore, TheKeptRingSurvivesIntoTheNextRun) {
+  ScrollHome home;
+  {
+    ScrollRig r(home);
+    r.p.scroll.scroll_open(Kind::Persistent, 96);
+    r.numbered_lines(1, 30);
+    r.p.scroll.scroll_set_mark(4);
+    r.p.scroll.scroll_keep();
+  }
+  ScrollRig next(home);
+  next.p.scroll.scroll_open(Kind::Persistent, 96);
+  EXPECT_EQ(next.kept().substr(0, 14), "line 1\nline 2\n");
+  EXPECT_NE(next.p.scroll.mark(4), ScrollStore::kNoMark);
+  EXPECT_EQ(screen_text(next.m.vram).find("スクロールバッファを初期化しました"), std::string::npos);
+}
+
+TEST(ScrollStore, AHeaderThatFailsItsCheckOrPointsOutsideStartsEmpty) {
+  const struct {
+    const char* what;
+    int32_t size_next;
+    void (*spoil)(std::fstream&);
+  } cases[] = {
+      {"another size", 50, [](std::fstream&) {}},
+      {"check value", 96, [](std::fstream& f) { f.seekp(0), f.put('\x55'); }},
+      {"write position outside, check made to fit",
+       96,
+       [](std::fstream& f) {
+         // write_pos far beyond the ring, and the check value fixed up.
+         ScrollHeader h;
+         h.size = 96 * 1024 - 64;
+         h.write_pos = 0x7FFFFFFF;
+         std::array<uint8_t, ScrollHeader::kBytes> b{};
+         h.write(b);
+         f.seekp(0);
+         f.write(reinterpret_cast<const char*>(b.data()), b.size());
+       }},
+  };
+  for (const auto& c : cases) {
+    ScrollHome home;
+    {
+      ScrollRig r(home);
+      r.p.scroll.scroll_open(Kind::Persistent, 96);
+      r.numbered_lines(1, 3);
+      r.p.scroll.scroll_keep();
+    }
+    {
+      std::fstream f(home.path("TARNWICK.GV0"), std::ios::in | std::ios::out | std::ios::binary);
+      c.spoil(f);
+    }
+    ScrollRig next(home);
+    next.p.scroll.scroll_open(Kind::Persistent, c.size_next);
+    EXPECT_EQ(next.kept(), "") << c.what;
+    EXPECT_EQ(next.p.scroll.write_pos(), 0u) << c.what;
+    EXPECT_NE(screen_text(next.m.vram).find("スクロールバッファを初期化しました"), std::string::npos) << c.what;
+  }
+}
+
+TEST(ScrollStore, ModemAnswersAreKeptOnlyInMainMemory) {
+  ScrollHome home;
+  for (const Kind kind : {Kind::Plain, Kind::Persistent}) {
+    ScrollRig r(home);
+    r.p.scroll.scroll_open(kind, 4);
+    for (char c : std::string("OK\r\n\x01")) r.p.scroll.scroll_put_response(static_cast<uint8_t>(c));
+    EXPECT_EQ(r.kept(), kind == Kind::Plain ? "OK\n" : "");
+  }
+}
+
+}  // namespace
+}  // namespace tw
