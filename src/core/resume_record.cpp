@@ -111,8 +111,12 @@ bool ResumeRecord::load_from(std::span<const uint8_t> rec) {
   con.con_copy_rows(1, kRows, screen, 1);
   con.con_goto(f(kCursorX), f(kCursorY));
   Settings& st = p_.settings;
-  // A terminal that has room for 20 rows only keeps the 20-row mode.
-  st.lines = lines == 25 && con.con_terminal_short() ? 20 : lines;
+  // The screen height follows what the terminal has room for now: 25 rows
+  // on a terminal short of them is the 20-row mode, and 20 rows on one too
+  // small for that stays as start-up left it.
+  const int rows = p_.m.host().terminal_rows();
+  if (lines == 25) st.lines = con.con_terminal_short() ? 20 : 25;
+  else if (rows > 20 || rows <= 0) st.lines = 20;
   st.height = std::min<uint16_t>(height, static_cast<uint16_t>(st.lines - 1));
   p_.vt.top_margin = top;
   p_.vt.bottom_margin = bottom;

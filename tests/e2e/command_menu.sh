@@ -9,7 +9,8 @@ program=$1
 home="$E2E_TMP/home"
 mkdir -p "$home"
 # A phone book whose header line is empty: no title is printed, so the rows
-# below are counted from the banner alone.
+# below are counted from the banner alone (and -bm keeps the scroll-back in
+# main memory, which prints nothing at start).
 printf '\r\n' > "$home/QXV.DAT"
 # A host that fills the terminal's top rows, then echoes what it gets.
 printf '#!/bin/sh\nfor i in 01 02 03 04 05 06 07 08 09 10 11 12 13 14; do echo "host line $i"; done\nexec cat\n' \
@@ -19,7 +20,7 @@ chmod +x "$E2E_TMP/host.sh"
 e2e_start "bash --norc --noprofile"
 e2e_keys "PS1='$ '; stty -g > $E2E_TMP/before; clear" Enter
 sleep 0.3
-e2e_keys "QXHOME=$home/ QXLINE='exec:$E2E_TMP/host.sh' $program; stty -g > $E2E_TMP/after; echo back\"\"-\$?" Enter
+e2e_keys "QXHOME=$home/ QXLINE='exec:$E2E_TMP/host.sh' $program -bm; stty -g > $E2E_TMP/after; echo back\"\"-\$?" Enter
 e2e_wait_for "host line 14" || { echo "FAIL the terminal never showed the host"; e2e_pane; exit 1; }
 sleep 0.3
 terminal=$(e2e_pane)

@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 host="$(cd "$(dirname "$tarnwick")" && pwd)/tw_demo_host"
 # A copy of the sample home: the call's record and the entry's stamp go there.
 cp -r "$root/share" "$E2E_TMP/home"
+rm -f "$E2E_TMP/home"/TARNWICK.*  # memory a demo run kept
 e2e_start "QXHOME=$E2E_TMP/home/ TW_DEMO_HOST=$host TW_DEMO_PASSWORD=demo $tarnwick; echo tarnwick-ended-\$?; sleep 60"
 
 e2e_wait_for "Tarnwick サンプル電話帳" 10 || { echo "FAIL the phone book was not read"; e2e_pane; exit 1; }

@@ -8,7 +8,11 @@ source "$(dirname "$0")/lib/harness.bash"
 tarnwick="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 host="$(cd "$(dirname "$tarnwick")" && pwd)/tw_demo_host"
-demo="cd $root/share && QXHOME=$root/share/ QXLINE=exec:$host $tarnwick"
+# A copy of the sample home without the memory a demo run kept in it: a new user's.
+home="$E2E_TMP/share"
+cp -r "$root/share" "$home"
+rm -f "$home"/TARNWICK.*
+demo="cd $home && QXHOME=$home/ QXLINE=exec:$host $tarnwick"
 note="the 20-row mode is used"
 
 # --- 80x24: the 20-row mode, a login, resizes ---

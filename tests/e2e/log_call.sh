@@ -13,6 +13,7 @@ work=$E2E_TMP/work
 home=$work/home
 mkdir -p "$home"
 cp "$root"/share/* "$home/"
+rm -f "$home"/TARNWICK.*  # memory a demo run kept
 printf 'old call\r\n' >"$home/QX.REC"
 e2e_start "cd $work && QXHOME=$home/ TW_DEMO_HOST=$host TW_DEMO_PASSWORD=demo $tarnwick; echo tarnwick-ended-\$?; sleep 60"
 e2e_wait_for "Tarnwick サンプル電話帳" 10 || { echo "FAIL the phone book was not read"; e2e_pane; exit 1; }

@@ -9,6 +9,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$E2E_TMP/work
 mkdir -p "$work/home"
 cp "$root"/share/* "$work/home/"
+rm -f "$work/home"/TARNWICK.*  # memory a demo run kept
 limit_kb=256
 lines=29135  # the echoed line end (2 bytes) and 29127 lines fill 262144 bytes; a few more follow
 cat >"$work/host.sh" <<HOST

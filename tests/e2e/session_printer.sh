@@ -27,6 +27,7 @@ chmod +x "$E2E_TMP/host.sh"
 # run_with QXPRN LINES: the program with the printer switch on, the host sending.
 run_with() {
   e2e_keys "clear" Enter
+  rm -f "$home"/TARNWICK.*  # each run starts afresh, without the last one's screen
   sleep 0.3
   e2e_keys "QXHOME=$home/ QXLINE='exec:$E2E_TMP/host.sh $2' QXPRN='$1' $program; echo back\"\"-\$?" Enter
   e2e_wait_for "Tarnwick version" || { echo "FAIL no banner"; e2e_pane; exit 1; }
