@@ -219,3 +219,60 @@ TEST(ScrollStore, ModemAnswersAreKeptOnlyInMainMemory) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// Whatever the files hold, the store opens on memory of its own size, says
+// what it did, and keeps what comes.
+TEST(ScrollStore, BadMemoryFilesGiveAPlainEmptyStore) {
+  const struct {
+    const char* what;
+    const char* file;
+    size_t bytes;
+    bool random;
+    ScrollStore::Source source;
+    const char* said;
+  } cases[] = {
+      {"two pages of expanded memory", "TARNWICK.EMS", 2 * 16 * 1024, false, ScrollStore::Source::Gvram, "fewer than 3"},
+      {"zero-filled expanded memory", "TARNWICK.EMS", 6 * 16 * 1024, false, ScrollStore::Source::Ems, "初期化"},
+      {"random expanded memory", "TARNWICK.EMS", 6 * 16 * 1024, true, ScrollStore::Source::Ems, "初期化"},
+      {"expanded memory not in pages", "TARNWICK.EMS", 5000, true, ScrollStore::Source::Gvram, "16 KB pages"},
+      {"random graphics memory", "TARNWICK.GV0", 96 * 1024, true, ScrollStore::Source::Gvram, "初期化"},
+      {"truncated graphics memory", "TARNWICK.GV0", 100, false, ScrollStore::Source::Gvram, "not 98304"},
+  };
+  for (const auto& c : cases) {
+    ScrollHome home;
+    std::string bytes(c.bytes, '\0');
+    uint32_t x = 12345;
+    if (c.random)
+      for (char& b : bytes) b = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+    std::ofstream(home.path(c.file), std::ios::binary) << bytes;
+    ScrollRig r(home);
+    r.p.scroll.scroll_open(Kind::Persistent, 96);
+    EXPECT_EQ(r.p.scroll.source(), c.source) << c.what;
+    EXPECT_NE(screen_text(r.m.vram).find(c.said), std::string::npos) << c.what << "\n" << screen_text(r.m.vram);
+    EXPECT_EQ(r.kept(), "") << c.what;
+    r.numbered_lines(1, 2);
+    EXPECT_EQ(r.kept(), "line 1\nline 2\n") << c.what;
+    r.p.scroll.scroll_keep();
+  }
+}
+
+TEST(ScrollStore, AHomeThatCannotHoldTheFilesStillGivesAStore) {
+  ScrollHome home;
+  ScrollRig r(home);
+  r.m.pmem.set_directory("MISSING\\");
+  EXPECT_FALSE(r.m.pmem.ems_install(ScrollStore::kEmsName, 6));
+  r.p.scroll.scroll_open(Kind::Persistent, 96);
+  EXPECT_EQ(r.p.scroll.source(), ScrollStore::Source::Gvram);
+  EXPECT_FALSE(r.m.pmem.gvram_persistent(0));
+  const std::string screen = screen_text(r.m.vram);
+  EXPECT_NE(screen.find("TARNWICK.GV0: No such file or directory: not kept"), std::string::npos) << screen;
+  r.numbered_lines(1, 1);
+  r.p.scroll.scroll_keep();
+  EXPECT_EQ(r.kept(), "line 1\n");
+}
+
+}  // namespace
+}  // namespace tw
