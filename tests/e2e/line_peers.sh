@@ -92,6 +92,7 @@ run_peer flood flood telnet fill_flood
 
 # A FIFO in place of the modem directory: the start is not held.
 mkfifo "$home/QXMODEM.DIR"
+rm -f "$home"/TARNWICK.*  # a first start: the flood run's kept screen would cover the message
 e2e_start "cd $home && QXHOME=$home $tarnwick"
 e2e_wait_for "not a regular file" 3 || e2e_check "FIFO directory: start goes on" "message" "$(e2e_pane | head -5)"
 rm -f "$home/QXMODEM.DIR"
