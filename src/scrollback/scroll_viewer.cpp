@@ -70,7 +70,10 @@ void ScrollViewer::split() {
   std::array<DisplayArea, 2> areas{DisplayArea{kPageBytes, static_cast<uint8_t>(h + 1)},
                                    DisplayArea{static_cast<uint16_t>((h + 1) * kRowBytes),
                                                static_cast<uint8_t>(std::max(0, n - h - 1))}};
-  p_.m.crt_set_areas(std::span<const DisplayArea>(areas.data(), n - h - 1 > 0 ? 2 : 1));
+  const int count = n - h - 1 > 0 ? 2 : 1;
+  const Crt& crt = p_.m.crt;
+  if (crt.area_count == count && std::equal(areas.begin(), areas.begin() + count, crt.areas.begin())) return;
+  p_.m.crt_set_areas(std::span<const DisplayArea>(areas.data(), count));
 }
 
 void ScrollViewer::unsplit() {
@@ -197,8 +200,11 @@ void ScrollViewer::draw_status() {
   ScrollStore& s = p_.scroll;
   const Settings& st = p_.settings;
   const int row = height() + 1;
-  marked_row_ = cursor_row_;
-  mark_cursor_cell();
+  if (marked_row_ != cursor_row_) {  // the mark moves to the cursor line
+    mark_cursor_cell();
+    marked_row_ = cursor_row_;
+    mark_cursor_cell();
+  }
   uint32_t b = 0;
   if (s.wrapped()) {
     b = static_cast<uint32_t>(uint64_t{s.distance(s.oldest_pos, cursor_pos_)} * kCols / s.size());
@@ -226,8 +232,6 @@ void ScrollViewer::draw_status() {
 }
 
 void ScrollViewer::move_cursor_row(int row) {
-  mark_cursor_cell();  // takes the old mark away
-  marked_row_ = 0;
   cursor_row_ = row;
   cursor_pos_ = row_start_[row];
   draw_status();
@@ -236,6 +240,13 @@ void ScrollViewer::move_cursor_row(int row) {
 int ScrollViewer::viewer_key(int k) {
   if (!open_) return 0;
   p_.scroll.refresh_view_bounds();  // what came meanwhile is reachable now
+  // The screen height may have changed meanwhile (the terminal was resized).
+  if (height() > lines() - 1) {
+    p_.settings.height = static_cast<uint16_t>(std::max(1, lines() - 1));
+    cursor_row_ = std::min(cursor_row_, height());
+    redraw();
+  }
+  split();
   if (k == kPrefix && !prefix_) {
     prefix_ = true;
     const int next = p_.m.dos_key_nowait();

@@ -146,6 +146,9 @@ TEST(ScrollViewer, WritingAStretchToTheLog) {
   r.viewer_key(0x18);   // cursor row 2: line 64
   r.viewer_key('W');    // no mark 0: from the top of the page to the end of the cursor line
   EXPECT_FALSE(r.p.log.is_open());  // opened for the stretch, closed again
+  // The cursor line's first cell stays marked, once, through the status redraws.
+  EXPECT_TRUE(r.m.vram.at(1, 1, 0) & attr::kReverse);
+  EXPECT_FALSE(r.m.vram.at(1, 0, 0) & attr::kReverse);
   std::ifstream f(r.m.files.posix_path(r.p.log.last_path()), std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   EXPECT_NE(text.find("line 63"), std::string::npos) << text;
