@@ -5,9 +5,6 @@
 
 namespace tw {
 
-namespace {
-}
-
 Sender::Sender(Program& p) : p_(p) {}
 
 void Sender::delay_ms(int ms) { p_.m.delay_ms(ms); }

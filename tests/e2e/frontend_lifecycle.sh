@@ -45,7 +45,8 @@ for _ in $(seq 50); do
 done
 kill -TSTP "$tool_pid"
 e2e_wait_for "Stopped" || e2e_check "TSTP: the shell came back" yes "$(e2e_pane | tail -3)"
-e2e_keys "stty -g > $E2E_TMP/after; echo stopped-ok" Enter
+# The marker is quoted apart so that the typed line itself does not match it.
+e2e_keys "stty -g > $E2E_TMP/after; echo stopped-'ok'" Enter
 e2e_wait_for "stopped-ok" || true
 e2e_check "TSTP: terminal modes restored" "$(cat "$E2E_TMP/before")" "$(cat "$E2E_TMP/after")"
 if e2e_pane | grep -q "Tarnwick frontend check"; then e2e_check "TSTP: alternate screen left" left "still shown"; fi
