@@ -1,6 +1,8 @@
 // Program entry: start-up in its order, the main loop, and the way out.
 #include "core/program.h"
 
+#include <algorithm>
+
 #include "platform/encoding.h"
 
 namespace tw {
@@ -114,14 +116,17 @@ int Program::main(std::vector<std::string> args) {
 
   while (state.quit_flag == 0) startup.steps.command_menu(startup.steps.terminal_loop());
 
-  startup.steps.resume_save();
-  startup.shutdown();
-  startup.user_screen_give_back();
-  m.present_now();
-  m.host().release_terminal();
+  // A failed hand-over to the external dialer has shut down already and set the exit code.
+  if (state.exit_code < 0) {
+    startup.steps.resume_save();
+    startup.shutdown();
+    startup.user_screen_give_back();
+    m.present_now();
+    m.host().release_terminal();
+  }
   fep.fepctl_finish();
   startup.break_check(1);
-  return 0;
+  return std::max(state.exit_code, 0);
 }
 
 }  // namespace tw

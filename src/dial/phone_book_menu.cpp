@@ -330,6 +330,7 @@ int PhoneBookMenu::key_loop(int last) {
         return cursor;
       case 'X':
         p_.ext_dialer.hand_over(cursor);
+        if (p_.state.quit_flag) return -1;  // the dialer could not be started: the program ends
         break;
       case 'E':
         edit_request = true;

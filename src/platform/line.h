@@ -50,6 +50,10 @@ class Line {
   // The user's screen in columns and rows, for a line that tells the host
   // (telnet NAWS).
   virtual void set_window(uint16_t /*cols*/, uint16_t /*rows*/) {}
+  // The program is about to be replaced by one that takes the line over (an
+  // external dialer): what only this process holds (a device's lock, its
+  // exclusive use) is given up; the line itself stays up.
+  virtual void give_up_for_exec() {}
   // Time-driven work (modem escape guard, connect progress, child exit);
   // called at every service.
   virtual void service(int64_t /*now_ms*/) {}

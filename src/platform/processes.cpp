@@ -111,7 +111,7 @@ std::string PosixProcesses::shell() const {
   return sh && !sh->empty() ? *sh : std::string(kDefaultShell);
 }
 
-std::string PosixProcesses::find_program(std::string_view name_sjis) const {
+std::string PosixProcesses::find_program(std::string_view name_sjis, const std::string& also_in_dir) const {
   const std::string name = utf8(name_sjis);
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return executable(name) ? name : std::string();
@@ -131,6 +131,9 @@ std::string PosixProcesses::find_program(std::string_view name_sjis) const {
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
+  if (!also_in_dir.empty())
+    for (const std::string& n : names)
+      if (std::string found = find_in_dir(also_in_dir, n); !found.empty()) return found;
   return {};
 }
 
@@ -201,8 +204,9 @@ void PosixProcesses::end_capture() {
   capture_.close();
 }
 
-int PosixProcesses::replace_process(std::string_view name, const std::vector<std::string>& args) {
-  const std::string path = find_program(name);
+int PosixProcesses::replace_process(std::string_view name, const std::vector<std::string>& args,
+                                    const std::string& also_in_dir) {
+  const std::string path = find_program(name, also_in_dir);
   if (path.empty()) return kCannotStart;
   std::vector<std::string> argv{utf8(name)};
   for (const auto& a : args) argv.push_back(utf8(a));

@@ -35,8 +35,10 @@ class Processes {
   // Runs a command line through the command interpreter; an empty line starts
   // it interactively. Same results.
   virtual int run_shell(std::string_view command_line) = 0;
-  // Replaces the running program by name with args; returns only on failure.
-  virtual int replace_process(std::string_view name, const std::vector<std::string>& args) = 0;
+  // Replaces the running program by name (searched along PATH, then in
+  // also_in_dir when that is not empty) with args; returns only on failure.
+  virtual int replace_process(std::string_view name, const std::vector<std::string>& args,
+                              const std::string& also_in_dir) = 0;
 
   // The capture of the console output: until end_capture, what the children
   // write goes to sink, and to the user's terminal as well when let_through.
@@ -52,7 +54,8 @@ class PosixProcesses final : public Processes {
   PosixProcesses(Host& host, const Environment& env) : host_(host), env_(env) {}
   int run_program(std::string_view name, const std::vector<std::string>& args) override;
   int run_shell(std::string_view command_line) override;
-  int replace_process(std::string_view name, const std::vector<std::string>& args) override;
+  int replace_process(std::string_view name, const std::vector<std::string>& args,
+                      const std::string& also_in_dir) override;
   bool capture_output(OutputSink sink, bool let_through) override;
   void end_capture() override;
 
@@ -66,8 +69,9 @@ class PosixProcesses final : public Processes {
 
   // The file a program name names: a name with '/' as it is, otherwise the
   // first PATH directory holding an executable of that name (in any case; a
-  // DOS .EXE, .COM or .BAT ending may be left off on disk). Empty: none.
-  std::string find_program(std::string_view name) const;
+  // DOS .EXE, .COM or .BAT ending may be left off on disk), then in
+  // also_in_dir when that is given. Empty: none.
+  std::string find_program(std::string_view name, const std::string& also_in_dir = {}) const;
   // The command interpreter: $SHELL, else /bin/sh.
   std::string shell() const;
 

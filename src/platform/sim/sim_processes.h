@@ -20,6 +20,7 @@ class SimProcesses final : public Processes {
     Kind kind;
     std::string name;  // program name, or the command line for Shell
     std::vector<std::string> args;
+    std::string also_in_dir;  // Replace: where the program is looked for after PATH
   };
   using Child = std::function<int(const Request&)>;
 
@@ -31,13 +32,14 @@ class SimProcesses final : public Processes {
   int fallback = 0;
 
   int run_program(std::string_view name, const std::vector<std::string>& args) override {
-    return run({Kind::Program, std::string(name), args});
+    return run({Kind::Program, std::string(name), args, {}});
   }
   int run_shell(std::string_view command_line) override {
-    return run({Kind::Shell, std::string(command_line), {}});
+    return run({Kind::Shell, std::string(command_line), {}, {}});
   }
-  int replace_process(std::string_view name, const std::vector<std::string>& args) override {
-    return run({Kind::Replace, std::string(name), args});
+  int replace_process(std::string_view name, const std::vector<std::string>& args,
+                      const std::string& also_in_dir) override {
+    return run({Kind::Replace, std::string(name), args, also_in_dir});
   }
 
   bool capture_output(OutputSink sink, bool /*let_through*/) override {

@@ -66,6 +66,11 @@ std::unique_ptr<TtyLine> TtyLine::open(const std::string& path, const std::strin
 
 TtyLine::~TtyLine() = default;
 
+void TtyLine::give_up_for_exec() {
+  if (fd_.is_open()) ::ioctl(fd_.fd(), TIOCNXCL);
+  lock_.release();
+}
+
 void TtyLine::set_format(const LineFormat& f) {
   termios tio{};
   if (!fd_.is_open() || ::tcgetattr(fd_.fd(), &tio) != 0) return;
@@ -117,6 +122,7 @@ void TtyLine::read_modem_lines() {
     if (has_modem_lines_ && (errno == ENOTTY || errno == EINVAL)) has_modem_lines_ = false;
     cd_ = cts_ = true;  // cannot tell: asserted
     ri_ = false;
+    if (!has_modem_lines_) read_lines_file();
     return;
   }
   cd_ = bits & TIOCM_CAR;
@@ -124,15 +130,28 @@ void TtyLine::read_modem_lines() {
   ri_ = bits & TIOCM_RNG;
 }
 
+void TtyLine::read_lines_file() {
+  // "CD=0" or "CD=1" as tw_modem keeps it beside the link to its pty.
+  const int fd = ::open((path_ + kLinesFileEnding).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  lines_file_ = fd >= 0;
+  if (fd < 0) return;
+  std::array<char, 16> text{};
+  const ssize_t n = ::read(fd, text.data(), text.size() - 1);
+  ::close(fd);
+  if (n >= 4 && std::string_view(text.data(), 3) == "CD=") cd_ = text[3] == '1';
+}
+
+bool TtyLine::watching() const { return fd_.is_open() && (has_modem_lines_ || lines_file_); }
+
 void TtyLine::service(int64_t now_ms) {
-  if (has_modem_lines_ && fd_.is_open() && now_ms - modem_read_ms_ >= kModemEveryMs)
+  if (watching() && now_ms - modem_read_ms_ >= kModemEveryMs)
     read_modem_lines();
   if (fd_.is_open() && !fd_.flush()) status_ = errno_text(path_, fd_.error());
 }
 
 int64_t TtyLine::next_deadline() const {
   int64_t d = INT64_MAX;
-  if (has_modem_lines_ && fd_.is_open()) d = modem_read_ms_ + kModemWatchMs;
+  if (watching()) d = modem_read_ms_ + kModemWatchMs;
   // Bytes the device did not take yet are offered again soon.
   if (fd_.pending()) d = std::min(d, mono_ms() + 5);
   return d;

@@ -1,7 +1,8 @@
 // A real serial device: termios from the USART's mode byte and divisor (one
 // and a half stop bits become two), DTR, RTS and break through the
 // modem-control ioctls, CD and CTS read from them (a device that cannot
-// report them counts as asserted), and a UUCP lock while it is open.
+// report them counts as asserted, unless a lines file beside it tells the
+// carrier), and a UUCP lock while it is open.
 #pragma once
 #include <termios.h>
 
@@ -21,6 +22,9 @@ class TtyLine final : public Line {
   // them on a device that has them.
   static constexpr int64_t kModemEveryMs = 10;
   static constexpr int64_t kModemWatchMs = 100;
+  // A device without modem-control lines (the pty of tw_modem) may have its
+  // carrier in a file of this ending beside the device's path.
+  static constexpr char kLinesFileEnding[] = ".lines";
 
   // Opens path; nullptr with a message when it cannot be had.
   static std::unique_ptr<TtyLine> open(const std::string& path, const std::string& lock_dir,
@@ -38,6 +42,7 @@ class TtyLine final : public Line {
   bool cts() const override { return cts_; }
   bool ring() const override { return ri_; }
   void set_format(const LineFormat& f) override;
+  void give_up_for_exec() override;
   // A device without modem-control lines is a pty, not a serial port.
   bool real_speed() const override { return has_modem_lines_; }
   void service(int64_t now_ms) override;
@@ -54,6 +59,9 @@ class TtyLine final : public Line {
   TtyLine() = default;
   void modem_bit(int bit, bool on);
   void read_modem_lines();
+  void read_lines_file();
+  // Whether CD is watched: a device with modem-control lines, or a lines file.
+  bool watching() const;
 
   std::string path_;
   FdStream fd_;
@@ -63,6 +71,7 @@ class TtyLine final : public Line {
   bool ri_ = false;
   // False once the device said it has no modem-control lines (a pty).
   bool has_modem_lines_ = true;
+  bool lines_file_ = false;  // found on the last look
   int64_t modem_read_ms_ = INT64_MIN / 2;
   std::string status_;
 };
