@@ -49,9 +49,13 @@ void LineWaits::rsfile(std::string_view name) {
   feeding_ = !feeding_;
 }
 
-int LineWaits::poll_key(bool ctrl_n_ends) {
+int LineWaits::poll_key() {
   p_.fkeys.fkey_label_follow();
   const int key = p_.kbd.kbd_poll();
+  return key < 0 ? kNoKey : key;
+}
+
+int LineWaits::take_key(int key, bool ctrl_n_ends) {
   if (key < 0) return kNoKey;
   if (key == kCtrlN && ctrl_n_ends) return kFound;
   if (key == kEsc) return kEscaped;
@@ -75,9 +79,8 @@ bool LineWaits::receive_one(uint8_t& byte, uint16_t& shown) {
   return true;
 }
 
-int LineWaits::end_turn(SecondsTimer& timer, int timeout_s, bool ctrl_n_ends, bool moved) {
-  if (timeout_s > 0 && timer.passed(timeout_s)) return kTimeOut;
-  const int key = poll_key(ctrl_n_ends);
+int LineWaits::end_turn(SecondsTimer& timer, int timeout_s, bool ctrl_n_ends, bool moved, int typed) {
+  const int key = take_key(typed, ctrl_n_ends);
   if (key >= 0) return key;
   if (moved || key == kKeyTaken) {
     // A turn that found something goes on at once; only an empty one may sleep.

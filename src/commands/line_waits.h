@@ -45,8 +45,13 @@ class LineWaits {
   // seconds passed (0: no limit) gives kTimeOut, ESC kEscaped, CTRL-N kFound
   // when ctrl_n_ends; any other key goes to the host. A turn with nothing to
   // do idles until a byte, a key or the time-out is due.
+  // on_key(key) sees each typed key first: kGoOn leaves it to the rules above.
+  template <typename OnByte, typename OnQuiet, typename OnKey>
+  int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet, OnKey&& on_key);
   template <typename OnByte, typename OnQuiet>
-  int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet);
+  int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet) {
+    return receive_turns(timeout_s, ctrl_n_ends, on_byte, on_quiet, [](int) { return kGoOn; });
+  }
   template <typename OnByte>
   int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte) {
     return receive_turns(timeout_s, ctrl_n_ends, on_byte, [] { return kGoOn; });
@@ -80,22 +85,25 @@ class LineWaits {
   // kKeyTaken for a key handled here (sent to the host or dropped).
   static constexpr int kNoKey = -1;
   static constexpr int kKeyTaken = -2;
-  int poll_key(bool ctrl_n_ends);
+  int take_key(int key, bool ctrl_n_ends);
   // The parts of a receive turn: the timer it starts with, whether
   // batch_abort is set, the next byte through the pump (false when none
-  // waits), and the turn's end (time-out, keys, idle).
+  // waits), the typed key (kNoKey when none), and the turn's end (the key's
+  // rules, idle).
   SecondsTimer start_timer();
   bool aborted() const;
   bool receive_one(uint8_t& byte, uint16_t& shown);
-  int end_turn(SecondsTimer& timer, int timeout_s, bool ctrl_n_ends, bool moved);
+  int poll_key();
+  int end_turn(SecondsTimer& timer, int timeout_s, bool ctrl_n_ends, bool moved, int typed);
 
   Program& p_;
   bool feeding_ = false;
   FilePtr feed_;
 };
 
-template <typename OnByte, typename OnQuiet>
-int LineWaits::receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet) {
+template <typename OnByte, typename OnQuiet, typename OnKey>
+int LineWaits::receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet,
+                             OnKey&& on_key) {
   SecondsTimer timer = start_timer();
   for (;;) {
     if (aborted()) return kAborted;
@@ -109,7 +117,12 @@ int LineWaits::receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, 
     if (!moved) {
       if (const int r = on_quiet(); r != kGoOn) return r;
     }
-    if (const int r = end_turn(timer, timeout_s, ctrl_n_ends, moved); r != kGoOn) return r;
+    if (timeout_s > 0 && timer.passed(timeout_s)) return kTimeOut;
+    const int key = poll_key();
+    if (key >= 0) {
+      if (const int r = on_key(key); r != kGoOn) return r;
+    }
+    if (const int r = end_turn(timer, timeout_s, ctrl_n_ends, moved, key); r != kGoOn) return r;
   }
 }
 

@@ -21,18 +21,22 @@ void Sender::send_key(uint8_t k) {
   if (s.localecho) p_.pump.pump_byte(kLf);
 }
 
-void Sender::send_string(std::string_view s) {
+int Sender::send_string(std::string_view s) {
   bool& abort = p_.batch.batch_abort;
   for (const char ch : s) {
     const uint8_t b = static_cast<uint8_t>(ch);
-    if (p_.kbd.kbd_poll_while_sending() == kEsc) abort = true;
-    if (abort) return;
+    if (p_.kbd.kbd_poll_while_sending() == kEsc) {
+      abort = true;
+      return kEscPressed;
+    }
+    if (abort) return kAborted;
     if (p_.settings.localecho) p_.pump.pump_byte(b);
     p_.kanji.kanji_send_byte(b);
     if (p_.settings.sw2) delay_ms(kPaceMs);
     if (p_.serial.rs_available()) p_.pump.rx_line_byte(static_cast<uint8_t>(p_.serial.rs_get()));
     p_.m.note_activity();
   }
+  return 0;
 }
 
 void Sender::send_sequence(std::string_view s) {

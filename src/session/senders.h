@@ -19,6 +19,7 @@ class Sender {
   static constexpr int kWaitSlackMs = 5;
   static constexpr int kStepMs = 10;
   static constexpr int kEscPressed = 3;
+  static constexpr int kAborted = 2;
 
   // Joins the kanji encoder's output to the serial driver and the paced sender.
   explicit Sender(Program& p);
@@ -29,7 +30,8 @@ class Sender {
   void send_key(uint8_t k);
   // Text with kanji conversion, showing at most one received byte per byte
   // sent; stops before the next byte once batch_abort is set (ESC sets it).
-  void send_string(std::string_view s);
+  // 0 when all went, kEscPressed when ESC stopped it, kAborted when the flag did.
+  int send_string(std::string_view s);
   // The sequence of one key (cursor, keypad): sent whole with kanji
   // conversion and local echo. A keystroke is not a text that ESC or a stale
   // abort flag may cut short, and no key typed meanwhile is taken.

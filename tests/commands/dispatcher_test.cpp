@@ -98,10 +98,10 @@ TEST(Dispatcher, UnknownCommandAtThePromptPointsToTheHelp) {
 
 TEST(Dispatcher, CommandsOfModulesStillToComeSaySoAndStopABatch) {
   ProgramRig r;
-  EXPECT_EQ(r.p.dispatcher.dispatch("sendtext hello", 0), 0);
-  EXPECT_EQ(screen_text(r.m.vram), "sendtext: not available yet");
+  EXPECT_EQ(r.p.dispatcher.dispatch("auto hello", 0), 0);
+  EXPECT_EQ(screen_text(r.m.vram), "auto: not available yet");
   ProgramRig b;
-  EXPECT_EQ(b.p.dispatcher.dispatch("sendtext hello", 1), 1);
+  EXPECT_EQ(b.p.dispatcher.dispatch("auto hello", 1), 1);
   EXPECT_TRUE(b.p.batch.batch_abort);
 }
 
