@@ -59,8 +59,12 @@ void Kanji::kanji_send_byte(uint8_t c) {
   if (send_lead_ != 0) {
     const uint8_t lead = send_lead_;
     send_lead_ = 0;
-    send_pair(lead, c);
-    return;
+    // A lead byte without its trail is no character and is dropped: the byte
+    // after it (a line end of a broken file, say) goes on as itself.
+    if (charset::is_trail(c)) {
+      send_pair(lead, c);
+      return;
+    }
   }
   if (charset::is_lead(c)) {
     send_lead_ = c;

@@ -143,6 +143,16 @@ TEST(KanjiSendTable, AppliesToSingleBytesNotToPairs) {
   EXPECT_EQ(r.send("c"), "\x0E\x31");
 }
 
+TEST(KanjiSendPair, ALeadByteWithoutItsTrailDoesNotTakeTheNextByte) {
+  for (const uint16_t code : {kCodeSjis, kCodeJis, kCodeEuc}) {
+    DisplayRig r;
+    r.p.settings.skanji = code;
+    EXPECT_EQ(r.send("a\x88\r"), "a\r") << code;
+    EXPECT_EQ(r.send("\x88\x9F"), code == kCodeSjis ? "\x88\x9F" : code == kCodeJis ? "\x1B$B\x30\x21" : "\xB0\xA1")
+        << code;
+  }
+}
+
 TEST(KanjiSendReturn, ClosesWhatIsOpenAndNothingElse) {
   DisplayRig r;
   r.p.settings.skanji = kCodeJis;
