@@ -60,12 +60,13 @@ void Upload::upload_text(std::string_view file, int width) {
     if (count == 0) break;
     while ((result = send_upload_line(line)) == kResend) p_.ui.ui_message(sjis("再送信"));
     if (result != kSent) break;
+    // The line has gone: it counts even when ESC ends the pause after it.
+    lines = static_cast<uint16_t>(lines + count);
+    show_counter(lines);
     if (p_.sender.wait_ms_receiving(p_.settings.lndelay) == Sender::kEscPressed) {
       result = kBreak;
       break;
     }
-    lines = static_cast<uint16_t>(lines + count);
-    show_counter(lines);
   }
 
   p_.fkeys.fkey_define(kCounterKey, saved_key);

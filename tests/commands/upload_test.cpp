@@ -155,6 +155,43 @@ TEST(Upload, EscInABatchIsAUsersBreakAfterTheLinesThatWent) {
   EXPECT_EQ(r.errorlevel(), 0);
 }
 
+// ESC ends the upload at once wherever it comes: while a line goes out,
+// while the line waits for its echo, in the pause after it. The summary
+// counts the lines that went whole.
+TEST(Upload, EscStopsAtOnceAndTheSummaryCountsWhatWent) {
+  const struct {
+    const char* name;
+    int64_t esc_ms;
+    uint16_t lndelay, sw2;
+    std::string sent;
+    int lines;
+  } cases[] = {
+      {"in the pause", 1500, 5000, 0, "first line\r", 1},
+      {"while the second line is waited for", 1500, 0, 0, "first line\rsecond\r", 1},
+      {"while a paced line goes out", 35, 0, 1, "firs", 0},
+  };
+  for (const auto& c : cases) {
+    UploadRig r;
+    r.p.settings.lndelay = c.lndelay;
+    r.p.settings.sw2 = c.sw2;  // 10 ms after each byte
+    r.line.expect("first line\r").reply("first line\r\n");
+    r.host.type("\x1B", c.esc_ms);
+    r.upload("first line\nsecond\nthird\n");
+    EXPECT_EQ(r.line.sent(), c.sent) << c.name;
+    EXPECT_TRUE(r.shows(r.summary(c.lines))) << c.name << "\n" << r.screen();
+    EXPECT_LT(r.m.now_ms(), c.esc_ms + 100) << c.name;
+  }
+}
+
+TEST(Upload, LocalEchoShowsTheLinesAsTheyGo) {
+  UploadRig r;
+  r.p.settings.localecho = 1;
+  r.p.settings.waitchar.clear();
+  r.upload("echoed here\n");
+  EXPECT_EQ(r.line.sent(), "echoed here\r");
+  EXPECT_TRUE(r.shows("echoed here")) << r.screen();
+}
+
 // lndelay pauses after each line; a '#' line with xcmd ON is a command
 // (here changing the pause) and is not sent.
 TEST(Upload, LndelayAndCommandLines) {

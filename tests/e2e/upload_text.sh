@@ -2,7 +2,7 @@
 # Text upload with the real binary against real line-oriented hosts: a few
 # kilobytes of Japanese text folded at a width. Under JIS, a program on
 # exec: reads each line with `read`, keeps it and answers with its echo and
-# a prompt, which waitchar awaits (the menu's T starts it); under EUC, a
+# a prompt, which waitchar awaits (f·3 starts it); under EUC, a
 # shell runs `cat > file` and the pty's own echo confirms each line (the
 # sendtext command at the batch prompt starts it). Each file the host wrote,
 # decoded by iconv, is the folded text; the summary line shows the count.
@@ -87,13 +87,15 @@ batch_line() {  # the menu's batch prompt, one line, back to the terminal
   for l in "$@"; do e2e_keys -l "$l"; e2e_keys Enter; done
 }
 
-# --- JIS against the reading host, started from the menu's T ---
+# --- JIS against the reading host, started by f·3 ---
 e2e_start "cd $home && QXHOME=$home $tarnwick '-pexec:sh echo_host.sh'"
 e2e_wait_for "ready>" || { echo "FAIL the host's prompt never appeared"; e2e_pane; exit 1; }
 batch_line "set novice=off" "set skanji=JIS" "set rkanji=JIS" 'set waitchar="> "'
 e2e_keys Escape  # leaves the batch prompt for the menu's "*"
 for _ in $(seq 100); do e2e_pane | grep -qx '\*' && break; sleep 0.02; done
-e2e_keys T
+e2e_keys Escape  # and the menu for the terminal, where f·3 is the upload key
+sleep 0.5
+e2e_keys F3
 e2e_wait_for "JIS: File [Wrap]" || e2e_check "the send prompt names the send code" shown "$(e2e_pane)"
 e2e_keys -l "up.txt 40"
 e2e_keys Enter
@@ -113,8 +115,12 @@ e2e_check "EUC: the host's file decoded is the folded text" "" \
   "$(until_decoded "$home/host_euc.txt" EUC-JP "$home/folded36.txt" 60)"
 e2e_wait_for "転送行数 ${counts[1]}," 10 || e2e_check "EUC summary" "[ 転送行数 ${counts[1]}, ...]" "$(e2e_pane | tail -5)"
 
-# --- a missing file is said on the message line (the batch prompt is still there) ---
-e2e_keys -l "sendtext nosuch.txt"
+# --- a missing file, given at the menu's T, is said on the message line ---
+e2e_keys Escape  # from the batch prompt to the menu
+for _ in $(seq 100); do e2e_pane | grep -qx '\*' && break; sleep 0.02; done
+e2e_keys T
+e2e_wait_for "EUC: File [Wrap]" || e2e_check "the send prompt" shown "$(e2e_pane)"
+e2e_keys -l "nosuch.txt"
 e2e_keys Enter
 e2e_wait_for "文書ファイルが見つかりません" 5 || e2e_check "missing file" "文書ファイルが見つかりません" "$(e2e_pane | tail -5)"
 e2e_finish
