@@ -6,20 +6,38 @@
 #include <string>
 #include <string_view>
 
+#include "platform/processes.h"
+
 namespace tw {
 
 class Program;
 
+// The options a command line's prefix characters choose.
+struct ShellPrefix {
+  bool pause = false;   // ';'
+  bool exec = false;    // '+' or '>'
+  bool log = false;     // '*'
+  bool swap = false;    // '='
+  bool no_echo = false; // '-'
+  std::string_view command;  // what follows the prefix
+};
+ShellPrefix read_shell_prefix(std::string_view line);
+
 class ShellOut {
  public:
+  static constexpr int kFkeyReturn = 10;  // f·10 leaves an interactive shell
+
   explicit ShellOut(Program& p) : p_(p) {}
   ShellOut(const ShellOut&) = delete;
   ShellOut& operator=(const ShellOut&) = delete;
 
   // Asks for the command (editor 1: the file to edit) and runs it.
   void shell_out(bool swap, bool editor);
-  // Runs a command with the machine given back; the seconds it took.
-  int32_t run_command(bool echo, bool exec, bool pause, std::string_view command);
+  // Runs a command with the machine given back; the seconds it took. screen:
+  // the console (no swap), the user's terminal (swap), or the user's terminal
+  // with the output on the console too (swap, the transfer result read).
+  int32_t run_command(bool echo, bool exec, bool pause, std::string_view command,
+                      ChildScreen screen = ChildScreen::Console);
   void read_transfer_result(int32_t seconds);
 
  private:

@@ -364,4 +364,11 @@ int PhoneBookMenu::key_loop(int last) {
   }
 }
 
+void PhoneBookMenu::free_cache() {
+  cache_.clear();
+  cache_.shrink_to_fit();
+  cache_rows_ = 0;
+  cache_count_ = 0;
+}
+
 }  // namespace tw

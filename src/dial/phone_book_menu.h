@@ -41,6 +41,8 @@ class PhoneBookMenu {
   bool log_view_request = false;
   bool background_request = false;
   int cursor = 0;  // the entry under the bar, kept between uses
+  // Drops the drawn rows kept for the next opening (a large program wants the memory).
+  void free_cache();
   int step = 1;    // how far INS moves the bar
 
  private:

@@ -1,13 +1,64 @@
 #include "log/auto_start.h"
 
-#include "commands/command_table.h"
+#include "commands/argument_tools.h"
+#include "core/program.h"
+#include "platform/control_codes.h"
+#include "platform/encoding.h"
 
 namespace tw {
 
-// Not built yet: no trigger is kept, so received text never starts anything.
-void AutoStart::set_auto_start(std::string_view, std::string_view) {}
-void AutoStart::feed(uint8_t) {}
+void AutoStart::set_auto_start(std::string_view trigger, std::string_view command) {
+  trigger_.assign(trigger.substr(0, kTextMax));
+  command_.assign(command.substr(0, kTextMax));
+  matched_ = 0;
+}
 
-void cmd_auto(Program& p, std::string& args, int from_batch) { command_not_available(p, args, from_batch); }
+void AutoStart::feed(uint8_t b) {
+  if (trigger_.empty() || firing_) return;
+  // The match never backs up: a mismatch starts again at this character.
+  if (b == static_cast<uint8_t>(trigger_[matched_])) {
+    if (++matched_ == trigger_.size()) fire();
+    return;
+  }
+  matched_ = b == static_cast<uint8_t>(trigger_[0]) ? 1 : 0;
+}
+
+void AutoStart::fire() {
+  firing_ = true;
+  Machine& m = p_.m;
+  m.delay_ms(kQuietMs);
+  if (p_.serial.rs_available() == 0) {
+    p_.ui.ui_message(sjis("自動起動"));
+    m.delay_ms(kConfirmMs);
+    bool esc = false;
+    if (m.bios_key_sense() == kEsc) {
+      m.dos_key_nowait();
+      esc = true;
+    }
+    if (esc || p_.serial.rs_available() != 0) {
+      p_.con.con_puts(sjis("起動中止\n"));
+    } else {
+      p_.con.con_stuff_keys(command_);
+      while (p_.con.con_peek_stuffed() != 0 && p_.state.quit_flag == 0) p_.menu.command_menu(0);
+    }
+  }
+  matched_ = 0;
+  firing_ = false;
+}
+
+void cmd_auto(Program& p, std::string& args, int /*from_batch*/) {
+  std::string trigger, rest, command;
+  take_field(args, &trigger, &rest, ",");
+  if (trigger == "?") {
+    if (p.batch.batch_running) return;
+    std::string t, c;
+    show_codes(t, p.autostart.trigger());
+    show_codes(c, p.autostart.command());
+    p.con.con_puts("auto '" + t + "','" + c + "'\n");
+    return;
+  }
+  join_pieces(command, rest);
+  p.autostart.set_auto_start(trigger, command);
+}
 
 }  // namespace tw

@@ -1,5 +1,7 @@
 // The auto start: a trigger text from the host, then quiet, types a command
-// into the menu; and the auto command that sets it.
+// into the menu; and the auto command that sets it. The trigger is only
+// matched: what the host sends never becomes a command, only the text the
+// user registered is typed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,16 +13,30 @@ class Program;
 
 class AutoStart {
  public:
+  static constexpr size_t kTextMax = 127;  // bytes of the trigger and of the command
+  static constexpr int64_t kQuietMs = 200;    // the host must be quiet this long
+  static constexpr int64_t kConfirmMs = 800;  // the message shows this long before the start
+
   explicit AutoStart(Program& p) : p_(p) {}
   AutoStart(const AutoStart&) = delete;
   AutoStart& operator=(const AutoStart&) = delete;
 
+  // An empty trigger switches the auto start off; longer texts are cut.
   void set_auto_start(std::string_view trigger, std::string_view command);
   // Every received character.
   void feed(uint8_t b);
 
+  const std::string& trigger() const { return trigger_; }
+  const std::string& command() const { return command_; }
+
  private:
-  [[maybe_unused]] Program& p_;
+  void fire();
+
+  Program& p_;
+  std::string trigger_;
+  std::string command_;
+  size_t matched_ = 0;
+  bool firing_ = false;  // the command it runs may receive the trigger again
 };
 
 void cmd_auto(Program& p, std::string& args, int from_batch);

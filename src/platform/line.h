@@ -59,6 +59,9 @@ class Line {
   virtual void service(int64_t /*now_ms*/) {}
   // The next moment service() has work to do, or INT64_MAX.
   virtual int64_t next_deadline() const { return INT64_MAX; }
+  // The device a program of its own can open to talk on this line (a serial
+  // tty); empty when the line is not a device.
+  virtual std::string device_path() const { return {}; }
   // Why the line cannot carry anything just now (empty when it can). A new
   // text is shown to the user once.
   virtual std::string status() const { return {}; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tw {
 
@@ -9,6 +11,13 @@ Machine::Machine(Host& host) : serial(bios, host), host_(host) {
   vectors.fast_putc = [this](uint8_t ch) { console.fast_putc(ch); };
   console.on_bell = [this] { host_.beep(); };
   restart_ticks(host_.now_ms());
+  ChildHooks& h = posix_processes_.hooks;
+  h.serve = [this](std::span<const int> fds) { serve_child(fds); };
+  h.key = [this] { return keyboard.read_nowait(); };
+  h.show = [this](uint8_t ch) { int29(ch); };
+  h.port = [this] { return child_port(); };
+  h.rows = [this] { return crt.rows(); };
+  h.ended = [this] { child_ended(); };
 }
 
 void Machine::wake_at(int64_t ms) { wake_ = std::min(wake_, ms); }
@@ -129,6 +138,48 @@ void Machine::crt_set_areas(std::span<const DisplayArea> areas) {
 void Machine::gdc_out(uint16_t port, uint8_t value) {
   if (port == 0x62) crt.gdc_command(value);
   else if (port == 0x60) crt.gdc_param(value);
+}
+
+std::string Machine::child_port() {
+  const std::string device = serial.line().device_path();
+  return device.empty() ? port_.path() : device;
+}
+
+void Machine::serve_child(std::span<const int> child_fds) {
+  const int64_t now = host_.now_ms();
+  bool moved = host_.read_input(keyboard);
+  Line& line = serial.line();
+  const bool device = !line.device_path().empty();
+  const bool relaying = !device && port_.busy();
+  if (device || relaying) {
+    line.service(now);
+    if (relaying) moved |= port_.pump(line);
+  } else {
+    moved |= serial.service(now);
+  }
+  printer_->service(now);
+  fire_ticks(now);
+  track_dos_fkey_line();
+  if (now - last_frame_ >= kFrameMs) present_now();
+  if (moved) return;  // more may wait at once
+  std::vector<int> fds(child_fds.begin(), child_fds.end());
+  if (relaying) {
+    fds.push_back(port_.fd());
+    if (line.poll_fd() >= 0) fds.push_back(line.poll_fd());
+  } else if (!device && serial.poll_fd() >= 0) {
+    fds.push_back(serial.poll_fd());
+  }
+  present_now();
+  host_.wait(std::min(next_deadline(), now + kChildTurnMs), fds, false);
+}
+
+void Machine::child_ended() {
+  if (!serial.line().device_path().empty()) return;
+  // Bounded: a line that takes nothing any more does not hold the program.
+  for (int turn = 0; turn < 100 && port_.busy(); ++turn) {
+    serial.line().service(host_.now_ms());
+    if (!port_.pump(serial.line())) serial.line().wait_writable(10);
+  }
 }
 
 }  // namespace tw

@@ -17,6 +17,7 @@
 #include "platform/key_definitions.h"
 #include "platform/keyboard.h"
 #include "platform/persistent_memory.h"
+#include "platform/port_relay.h"
 #include "platform/printer_device.h"
 #include "platform/processes.h"
 #include "platform/serial_chips.h"
@@ -70,9 +71,13 @@ class Machine {
   // simulated line of their own).
   LineOpener line_opener;
 
-  // Program execution; tests put a simulated one in place.
+  // Program execution; tests put a simulated one in place (it gets the
+  // machine's hooks for its children).
   Processes& processes() { return *processes_; }
-  void use_processes(Processes& p) { processes_ = &p; }
+  void use_processes(Processes& p) {
+    p.hooks = processes_->hooks;
+    processes_ = &p;
+  }
   // The printer; tests put a simulated one in place.
   PrinterDevice& printer() { return *printer_; }
   void use_printer(PrinterDevice& p) { printer_ = &p; }
@@ -89,6 +94,16 @@ class Machine {
   void wake_at(int64_t ms);
   // Draws the screen now if it changed.
   void present_now();
+  // One turn while a child program runs: keys, the line (relayed to the
+  // child while it holds QXPORT open; a tty line is the child's to read),
+  // ticks and frames; then a wait for fds, the line, a key or a signal, at
+  // most kChildTurnMs.
+  static constexpr int64_t kChildTurnMs = 20;
+  void serve_child(std::span<const int> fds);
+  // QXPORT for a child: the line's own device, else the relay's pty.
+  std::string child_port();
+  // After a child: what it wrote on QXPORT reaches the line.
+  void child_ended();
 
   // --- clock ---
   int64_t now_ms() { return host_.now_ms(); }
@@ -125,6 +140,7 @@ class Machine {
   void track_dos_fkey_line();
 
   Host& host_;
+  PortRelay port_;
   PosixProcesses posix_processes_{host_, env};
   Processes* processes_ = &posix_processes_;
   PosixPrinterDevice posix_printer_{env};

@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <memory>
 
+#include "platform/charset.h"
 #include "platform/encoding.h"
 
 namespace tw {
@@ -18,6 +20,9 @@ namespace tw {
 namespace {
 
 constexpr std::string_view kDefaultShell = "/bin/sh";
+constexpr unsigned short kConsoleCols = 80;
+// Output shown in one turn of a console child before keys and the line are served.
+constexpr size_t kOutputPerTurn = 64 * 1024;
 constexpr std::array<std::string_view, 3> kDosProgramEndings{".EXE", ".COM", ".BAT"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -89,6 +94,43 @@ std::vector<char*> c_strings(std::vector<std::string>& v) {
 
 }  // namespace
 
+std::string Utf8Stream::feed(std::string_view bytes) {
+  pending_.append(bytes);
+  // The end of the last whole character: a lead byte near the end whose
+  // sequence is not complete yet waits for the next read.
+  size_t whole = pending_.size();
+  for (size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
+    const auto b = static_cast<uint8_t>(pending_[pending_.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+    const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (len > back) whole = pending_.size() - back;
+    break;
+  }
+  std::string out = sjis(std::string_view(pending_).substr(0, whole));
+  pending_.erase(0, whole);
+  return out;
+}
+
+std::string Utf8Stream::finish() {
+  std::string out = sjis(pending_);
+  pending_.clear();
+  return out;
+}
+
+std::string SjisStream::feed(uint8_t b) {
+  if (lead_ >= 0) {
+    const char pair[2] = {static_cast<char>(lead_), static_cast<char>(b)};
+    lead_ = -1;
+    return utf8(std::string_view(pair, 2));
+  }
+  if (charset::is_lead(b)) {
+    lead_ = b;
+    return {};
+  }
+  if (b < 0x80) return std::string(1, static_cast<char>(b));
+  return utf8(std::string_view(reinterpret_cast<const char*>(&b), 1));
+}
+
 std::vector<std::string> split_command_tail(std::string_view text) {
   std::vector<std::string> out;
   size_t i = 0;
@@ -137,22 +179,50 @@ std::string PosixProcesses::find_program(std::string_view name_sjis, const std::
   return {};
 }
 
-int PosixProcesses::spawn(const std::string& path, const std::vector<std::string>& argv_in) {
+int PosixProcesses::spawn(const std::string& path, const std::vector<std::string>& argv_in, ChildScreen screen) {
   std::vector<std::string> argv = argv_in;
   std::vector<std::string> envs = env_.entries();
+  if (hooks.port) {
+    const std::string port = hooks.port();
+    if (!port.empty()) {
+      std::erase_if(envs, [](const std::string& e) { return e.starts_with("QXPORT="); });
+      envs.push_back("QXPORT=" + port);
+    }
+  }
   std::vector<char*> cargv = c_strings(argv);
   std::vector<char*> cenv = c_strings(envs);
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return kCannotStart;
-  host_.release_terminal();
+  const int rows = hooks.rows ? hooks.rows() : 0;
+  const bool console = screen == ChildScreen::Console &&
+                       console_.open_console(static_cast<unsigned short>(rows), kConsoleCols);
+  if (!console) host_.release_terminal();
+  // The user's modes as they are before the child: whatever it leaves the
+  // terminal in, the program takes it back from these.
+  termios user_modes{};
+  const bool have_modes = !console && ::isatty(user_in_) && ::tcgetattr(user_in_, &user_modes) == 0;
+  if (!console && !before_text_.empty()) write_user(before_text_);
+  before_text_.clear();
   IgnoreTerminalSignals quiet;
-  const bool captured = capture_.is_open();
+  // Mirrored: on a pty relayed to the user's terminal (the tee capture's when
+  // it is on), everything also shown through the console.
+  const bool own_relay = screen == ChildScreen::Mirrored && !capture_.is_open() &&
+                         capture_.open(user_in_, true, nullptr);
+  Utf8Stream mirrored;
+  if (screen == ChildScreen::Mirrored && capture_.is_open())
+    capture_.set_mirror([this, &mirrored](uint8_t b) {
+      const char c = static_cast<char>(b);
+      for (unsigned char s : mirrored.feed(std::string_view(&c, 1)))
+        if (hooks.show) hooks.show(s);
+    });
+  const bool captured = !console && capture_.is_open();
   const pid_t pid = ::fork();
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     ::close(report[0]);
-    if (captured) capture_.attach_child();
+    if (console) console_.attach_child();
+    else if (captured) capture_.attach_child();
     ::execve(path.c_str(), cargv.data(), cenv.data());
     const int err = errno;
     (void)!::write(report[1], &err, sizeof err);
@@ -165,34 +235,122 @@ int PosixProcesses::spawn(const std::string& path, const std::vector<std::string
     ssize_t n;
     while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
     }
-    int ws = 0;
-    if (captured) {
-      ws = capture_.relay(pid, user_in_, user_out_);
-    } else {
-      while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-      }
-    }
+    const int ws = console ? wait_on_console(pid) : wait_on_terminal(pid, captured);
     if (n > 0 || ws == -1) status = kCannotStart;
     else if (WIFEXITED(ws)) status = WEXITSTATUS(ws);
     else if (WIFSIGNALED(ws)) status = 128 + WTERMSIG(ws);
   }
   ::close(report[0]);
-  host_.reclaim_terminal();
+  if (captured) capture_.drain(capture_.let_through() ? user_out_ : -1);
+  capture_.set_mirror(nullptr);
+  if (own_relay) capture_.close();
+  if (pid > 0 && hooks.ended) hooks.ended();
+  if (console) console_.close();
+  if (have_modes) ::tcsetattr(user_in_, TCSAFLUSH, &user_modes);
+  if (!console) pause_on_terminal();
+  pause_text_.clear();
+  if (!console) host_.reclaim_terminal();
   return status;
 }
 
-int PosixProcesses::run_program(std::string_view name, const std::vector<std::string>& args) {
+// The child on the DOS console: its output (UTF-8) shown through the console
+// in Shift-JIS, the keys typed meanwhile (Shift-JIS) passed to it in UTF-8,
+// the machine serviced, until it has ended.
+int PosixProcesses::wait_on_console(int pid) {
+  console_.release_slave();
+  Utf8Stream out;
+  SjisStream keys;
+  std::array<uint8_t, 4096> buf;
+  const auto show_output = [&] {
+    size_t total = 0;
+    while (size_t n = console_.read_output(buf)) {
+      const std::string text = out.feed(std::string_view(reinterpret_cast<const char*>(buf.data()), n));
+      for (unsigned char c : text)
+        if (hooks.show) hooks.show(c);
+      total += n;
+      if (total >= kOutputPerTurn) break;  // keys and the line get their turn during a flood
+    }
+  };
+  int ws = -1;
+  for (;;) {
+    show_output();
+    if (hooks.key) {
+      std::string typed;
+      for (int k; (k = hooks.key()) >= 0;) typed += keys.feed(static_cast<uint8_t>(k));
+      console_.write_input(std::span(reinterpret_cast<const uint8_t*>(typed.data()), typed.size()));
+    }
+    const pid_t r = ::waitpid(pid, &ws, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) return -1;
+    const std::array<int, 1> fds{console_.master()};
+    if (hooks.serve) hooks.serve(fds);
+  }
+  // What it wrote last, also when it left a background job holding the pty.
+  for (size_t n; (n = console_.read_output(buf)) > 0;) {
+    const std::string text = out.feed(std::string_view(reinterpret_cast<const char*>(buf.data()), n));
+    for (unsigned char c : text)
+      if (hooks.show) hooks.show(c);
+  }
+  for (unsigned char c : out.finish())
+    if (hooks.show) hooks.show(c);
+  return ws;
+}
+
+// The child on the user's terminal (captured or not): the machine serviced
+// until it has ended; SIGCHLD or the short wait of serve() ends a turn.
+int PosixProcesses::wait_on_terminal(int pid, bool relayed) {
+  const std::function<void(std::span<const int>)> between = [this](std::span<const int> fds) {
+    if (hooks.serve) hooks.serve(fds);
+  };
+  if (relayed) return capture_.relay(pid, user_in_, user_out_, hooks.serve ? between : nullptr);
+  int ws = -1;
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &ws, hooks.serve ? WNOHANG : 0);
+    if (r == pid) return ws;
+    if (r < 0 && errno != EINTR) return -1;
+    if (r == 0) hooks.serve({});
+  }
+}
+
+// Text for the user's terminal (cooked: LF ends a line).
+void PosixProcesses::write_user(std::string_view sjis_text) {
+  if (user_out_ < 0) return;
+  const std::string text = utf8(sjis_text);
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t w = ::write(user_out_, text.data() + done, text.size() - done);
+    if (w <= 0 && errno != EINTR) break;
+    if (w > 0) done += static_cast<size_t>(w);
+  }
+}
+
+void PosixProcesses::pause_on_terminal() {
+  if (pause_text_.empty() || !::isatty(user_in_)) return;
+  write_user(pause_text_);
+  termios saved{};
+  if (::tcgetattr(user_in_, &saved) != 0) return;
+  termios t = saved;
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  ::tcsetattr(user_in_, TCSANOW, &t);
+  char key;
+  while (::read(user_in_, &key, 1) < 0 && errno == EINTR) {
+  }
+  ::tcsetattr(user_in_, TCSAFLUSH, &saved);
+}
+
+int PosixProcesses::run_program(std::string_view name, const std::vector<std::string>& args, ChildScreen screen) {
   const std::string path = find_program(name);
   if (path.empty()) return kCannotStart;
   std::vector<std::string> argv{utf8(name)};
   for (const auto& a : args) argv.push_back(utf8(a));
-  return spawn(path, argv);
+  return spawn(path, argv, screen);
 }
 
-int PosixProcesses::run_shell(std::string_view command_line) {
+int PosixProcesses::run_shell(std::string_view command_line, ChildScreen screen) {
   const std::string sh = shell();
-  if (command_line.empty()) return spawn(sh, {sh});
-  return spawn(sh, {sh, "-c", utf8(command_line)});
+  if (command_line.empty()) return spawn(sh, {sh}, screen);
+  return spawn(sh, {sh, "-c", utf8(command_line)}, screen);
 }
 
 bool PosixProcesses::capture_output(OutputSink sink, bool let_through) {

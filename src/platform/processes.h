@@ -1,9 +1,13 @@
 // Program execution of the virtual PC-9801: a program found along PATH, a
 // command line through the command interpreter ($SHELL -c, else /bin/sh -c),
-// and replacing the running program. Around a child the user's terminal is
-// handed over (Host::release_terminal) and taken back afterwards. While the
-// console output is captured (`tee` around a shell-out), a child runs on a
-// pseudo-terminal and what it writes goes to the capture's sink.
+// and replacing the running program. A child runs either on the user's
+// terminal (handed over with Host::release_terminal and taken back
+// afterwards) or on the DOS console: a pseudo-terminal of ours whose output
+// is shown through the console (INT 29h, so into VRAM) and which gets the
+// keys typed meanwhile. While the console output is captured (`tee` around a
+// shell-out) a child on the user's terminal runs on a pseudo-terminal too and
+// what it writes goes to the capture's sink. The machine keeps being
+// serviced while a child runs (the line keeps filling the ring).
 //
 // A program's argument text is split into arguments at blanks, a run in
 // double quotes staying one argument, as the MS-DOS C start-up code splits a
@@ -12,6 +16,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +27,51 @@
 
 namespace tw {
 
+// A child's UTF-8 output as Shift-JIS, a character cut between two reads
+// kept until its end comes.
+class Utf8Stream {
+ public:
+  std::string feed(std::string_view bytes);
+  std::string finish();
+
+ private:
+  std::string pending_;
+};
+
+// Keys typed in Shift-JIS as UTF-8 for a child, a kanji's lead byte kept
+// until its second byte comes.
+class SjisStream {
+ public:
+  std::string feed(uint8_t b);
+
+ private:
+  int lead_ = -1;
+};
+
 // The argument list of a command tail.
 std::vector<std::string> split_command_tail(std::string_view text);
+
+// Where a child's console is: the user's real terminal; the user's terminal
+// through a pseudo-terminal of ours whose output also goes through the DOS
+// console (so its rows can be read back); or the DOS console alone.
+enum class ChildScreen { Terminal, Mirrored, Console };
+
+// What the machine does for a running child; set by the machine.
+struct ChildHooks {
+  // Services the machine once and waits until one of fds is readable, the
+  // line or a key has something, a signal comes or a short while has passed.
+  std::function<void(std::span<const int> fds)> serve;
+  // A key typed for a child on the console (a Shift-JIS byte), -1: none.
+  std::function<int()> key;
+  // One byte (Shift-JIS) a child on the console wrote.
+  std::function<void(uint8_t)> show;
+  // The device a child may open to talk on the line (QXPORT); empty: none.
+  std::function<std::string()> port;
+  // Rows of the DOS console, for the size of a console child's terminal.
+  std::function<int()> rows;
+  // The child has ended.
+  std::function<void()> ended;
+};
 
 class Processes {
  public:
@@ -31,10 +79,11 @@ class Processes {
   virtual ~Processes() = default;
   // Runs name (searched along PATH) with args and waits: its exit status, a
   // signal as 128 + its number, kCannotStart when it could not be started.
-  virtual int run_program(std::string_view name, const std::vector<std::string>& args) = 0;
+  virtual int run_program(std::string_view name, const std::vector<std::string>& args,
+                          ChildScreen screen = ChildScreen::Terminal) = 0;
   // Runs a command line through the command interpreter; an empty line starts
   // it interactively. Same results.
-  virtual int run_shell(std::string_view command_line) = 0;
+  virtual int run_shell(std::string_view command_line, ChildScreen screen = ChildScreen::Terminal) = 0;
   // Replaces the running program by name (searched along PATH, then in
   // also_in_dir when that is not empty) with args; returns only on failure.
   virtual int replace_process(std::string_view name, const std::vector<std::string>& args,
@@ -47,13 +96,26 @@ class Processes {
   virtual bool capture_output(OutputSink sink, bool let_through) = 0;
   // Ends the capture once what the last child wrote has reached the sink.
   virtual void end_capture() = 0;
+  // After the next child on the user's terminal: text (Shift-JIS) shown
+  // below what it left there, then a key waited for, before the terminal is
+  // taken back.
+  void pause_after(std::string_view text) { pause_text_.assign(text); }
+  // Before the next child on the user's terminal: text (Shift-JIS) shown there.
+  void show_before(std::string_view text) { before_text_.assign(text); }
+
+  ChildHooks hooks;
+
+ protected:
+  std::string pause_text_;
+  std::string before_text_;
 };
 
 class PosixProcesses final : public Processes {
  public:
   PosixProcesses(Host& host, const Environment& env) : host_(host), env_(env) {}
-  int run_program(std::string_view name, const std::vector<std::string>& args) override;
-  int run_shell(std::string_view command_line) override;
+  int run_program(std::string_view name, const std::vector<std::string>& args,
+                  ChildScreen screen = ChildScreen::Terminal) override;
+  int run_shell(std::string_view command_line, ChildScreen screen = ChildScreen::Terminal) override;
   int replace_process(std::string_view name, const std::vector<std::string>& args,
                       const std::string& also_in_dir) override;
   bool capture_output(OutputSink sink, bool let_through) override;
@@ -76,10 +138,15 @@ class PosixProcesses final : public Processes {
   std::string shell() const;
 
  private:
-  int spawn(const std::string& path, const std::vector<std::string>& argv);
+  int spawn(const std::string& path, const std::vector<std::string>& argv, ChildScreen screen);
+  int wait_on_console(int pid);
+  int wait_on_terminal(int pid, bool captured);
+  void pause_on_terminal();
+  void write_user(std::string_view sjis_text);
   Host& host_;
   const Environment& env_;
   PtyCapture capture_;
+  PtyCapture console_;
   int user_in_ = 0;
   int user_out_ = 1;
 };

@@ -56,6 +56,41 @@ bool PtyCapture::open(int user_fd, bool let_through, Sink sink) {
   return true;
 }
 
+bool PtyCapture::open_console(unsigned short rows, unsigned short cols) {
+  close();
+  let_through_ = false;
+  sink_ = nullptr;
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0) return false;
+  const char* name = ::grantpt(master_) == 0 && ::unlockpt(master_) == 0 ? ::ptsname(master_) : nullptr;
+  slave_ = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (slave_ < 0) {
+    close();
+    return false;
+  }
+  winsize ws{rows > 0 ? rows : kDefaultRows, cols > 0 ? cols : kDefaultCols, 0, 0};
+  ::ioctl(slave_, TIOCSWINSZ, &ws);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void PtyCapture::release_slave() {
+  if (slave_ >= 0) ::close(slave_);
+  slave_ = -1;
+}
+
+size_t PtyCapture::read_output(std::span<uint8_t> buf) {
+  if (master_ < 0) return 0;
+  ssize_t n;
+  while ((n = ::read(master_, buf.data(), buf.size())) < 0 && errno == EINTR) {
+  }
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+void PtyCapture::write_input(std::span<const uint8_t> bytes) {
+  if (master_ >= 0) write_all(master_, bytes.data(), bytes.size());
+}
+
 void PtyCapture::close() {
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
@@ -75,18 +110,19 @@ bool PtyCapture::copy_output(int user_out) {
   std::array<uint8_t, 4096> buf;
   const ssize_t n = ::read(master_, buf.data(), buf.size());
   if (n <= 0) return false;
-  for (ssize_t i = 0; i < n; ++i) sink_(buf[static_cast<size_t>(i)]);
+  if (sink_)
+    for (ssize_t i = 0; i < n; ++i) sink_(buf[static_cast<size_t>(i)]);
+  if (mirror_)
+    for (ssize_t i = 0; i < n; ++i) mirror_(buf[static_cast<size_t>(i)]);
   if (let_through_ && user_out >= 0) write_all(user_out, buf.data(), static_cast<size_t>(n));
   return true;
 }
 
-int PtyCapture::relay(int child, int user_in, int user_out) {
+int PtyCapture::relay(int child, int user_in, int user_out,
+                      const std::function<void(std::span<const int>)>& between) {
   if (master_ < 0) return -1;
   // Only the command keeps the slave open, so its end shows on the master.
-  if (slave_ >= 0) {
-    ::close(slave_);
-    slave_ = -1;
-  }
+  release_slave();
   termios saved{};
   const bool raw = user_in >= 0 && ::isatty(user_in) && ::tcgetattr(user_in, &saved) == 0;
   if (raw) {
@@ -98,13 +134,17 @@ int PtyCapture::relay(int child, int user_in, int user_out) {
   for (;;) {
     std::array<pollfd, 2> p{pollfd{master_, POLLIN, 0}, pollfd{user_in, POLLIN, 0}};
     const nfds_t count = user_in >= 0 ? 2 : 1;
-    if (::poll(p.data(), count, kPollMs) > 0) {
+    if (::poll(p.data(), count, between ? 0 : kPollMs) > 0) {
       if (p[0].revents & POLLIN) copy_output(user_out);
       if (count == 2 && (p[1].revents & POLLIN)) {
         std::array<uint8_t, 256> keys;
         const ssize_t n = ::read(user_in, keys.data(), keys.size());
         if (n > 0) write_all(master_, keys.data(), static_cast<size_t>(n));
       }
+    }
+    if (between) {
+      const std::array<int, 2> fds{master_, user_in};
+      between(std::span<const int>(fds.data(), count));
     }
     const pid_t r = ::waitpid(child, &status, WNOHANG);
     if (r == child) break;

@@ -155,7 +155,7 @@ TEST(CommandMenu, WhichKeysLeaveTheWindowOpen) {
     bool stays_open;
   } cases[] = {
       {"B\x1B", true},  // batch prompt, ended by ESC
-      {"D", true},       {"E", true},      {"H", true},     {"I", true},
+      {"D\x1B", true},   {"E\x1B", true},  {"H", true},     {"I", true},
       {"L", true},       {"\xFE", true},   {"M\x1B", true},     {"On", true},  // hang up? no
       {"?", true},       {"@", true},      {"\x08", true},  {"\xFF", true},
       {"X", true},       {"R", true},      {"Z", true},

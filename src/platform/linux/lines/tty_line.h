@@ -48,6 +48,7 @@ class TtyLine final : public Line {
   void service(int64_t now_ms) override;
   int64_t next_deadline() const override;
   std::string status() const override { return status_; }
+  std::string device_path() const override { return path_; }
 
   // The termios speed constant that carries rate (the nearest standard one
   // not above it).

@@ -1,0 +1,210 @@
+#include "core/shell_out.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/log_rig.h"
+#include "platform/sim/sim_processes.h"
+
+namespace tw {
+namespace {
+
+struct ShellRig : LogRig {
+  SimProcesses procs{host};
+  ShellRig() {
+    m.use_processes(procs);
+    line.set_carrier(true);
+    p.state.program_dir = "";
+    at(2026, 12, 20, 10, 30);
+  }
+  // The terminal rows (the label row is the program's).
+  std::vector<std::string> rows() {
+    std::vector<std::string> v;
+    for (int r = 0; r < 24; ++r) v.push_back(screen_row(m.vram, r));
+    return v;
+  }
+  std::string ring() {
+    std::string out;
+    while (!p.serial.ring().empty()) out += static_cast<char>(p.serial.rs_get());
+    return out;
+  }
+  const SimProcesses::Request& last() { return procs.requests.back(); }
+};
+
+TEST(ShellOut, PrefixCharactersInAnyOrderBeforeTheCommand) {
+  struct Case {
+    const char* line;
+    bool pause, exec, log, swap, no_echo;
+    const char* command;
+  } cases[] = {
+      {"dir", false, false, false, false, false, "dir"},
+      {";*+ZMODEM R", true, true, true, false, false, "ZMODEM R"},
+      {" > =-ls -l", false, true, false, true, true, "ls -l"},
+      {";;", true, false, false, false, false, ""},
+      {"*dir;x", false, false, true, false, false, "dir;x"},
+  };
+  for (const Case& c : cases) {
+    const ShellPrefix p = read_shell_prefix(c.line);
+    EXPECT_EQ(p.pause, c.pause) << c.line;
+    EXPECT_EQ(p.exec, c.exec) << c.line;
+    EXPECT_EQ(p.log, c.log) << c.line;
+    EXPECT_EQ(p.swap, c.swap) << c.line;
+    EXPECT_EQ(p.no_echo, c.no_echo) << c.line;
+    EXPECT_EQ(p.command, c.command) << c.line;
+  }
+}
+
+TEST(ShellOut, ExecWithPauseAndLogRunsTheProgramOnTheConsoleWithItsArgumentText) {
+  ShellRig r;
+  r.procs.then([&](const SimProcesses::Request&) {
+    r.procs.output("Receiving 'A.LZH'\r\n1024\r\n2048\r\n");
+    return 3;
+  });
+  r.host.type(";*+ZMODEM R -x/y\rk");
+  r.p.shell.shell_out(false, false);
+  ASSERT_EQ(r.procs.requests.size(), 1u);
+  EXPECT_EQ(r.last().kind, SimProcesses::Kind::Program);
+  EXPECT_EQ(r.last().name, "ZMODEM");
+  EXPECT_EQ(r.last().args, (std::vector<std::string>{"R", "-x/y"}));
+  EXPECT_EQ(r.last().screen, ChildScreen::Console);
+  EXPECT_EQ(r.host.released, 0);
+  EXPECT_EQ(r.p.settings.ERRORLEVEL, 3);
+  const std::string screen = r.screen();
+  EXPECT_NE(screen.find("QX-DOS>ZMODEM R -x/y"), std::string::npos);
+  EXPECT_NE(screen.find("Receiving 'A.LZH'"), std::string::npos);
+  EXPECT_NE(screen.find("何かキーを押して下さい."), std::string::npos);
+  EXPECT_FALSE(r.host.keys_pending());
+  EXPECT_EQ(r.file("QX.XFL"), "A.LZH            2048 p 2026/12/20 10:30 [0:00:00]     0  [NONAME]\r\n");
+}
+
+TEST(ShellOut, MissingProgramAndMissingShell) {
+  ShellRig r;
+  r.procs.fallback = Processes::kCannotStart;
+  r.p.shell.run_command(true, true, false, "nosuchprogram a");
+  EXPECT_EQ(r.p.settings.ERRORLEVEL, -1);
+  EXPECT_EQ(r.screen().find("COMSPEC"), std::string::npos);
+  // Without exec the command interpreter could not be started.
+  r.p.settings.ERRORLEVEL = 5;
+  r.p.shell.run_command(true, false, false, "dir");
+  EXPECT_NE(r.screen().find("メモリ不足または COMSPEC が正しく設定されていません."), std::string::npos);
+  EXPECT_EQ(r.p.settings.ERRORLEVEL, 5);
+}
+
+TEST(ShellOut, EmptyCommandIsAnInteractiveShellThatF10Leaves) {
+  ShellRig r;
+  const std::string own_f10 = r.m.keydefs.get(ShellOut::kFkeyReturn);
+  std::string during;
+  r.procs.then([&](const SimProcesses::Request& q) {
+    during = r.m.keydefs.get(ShellOut::kFkeyReturn);
+    EXPECT_EQ(q.kind, SimProcesses::Kind::Shell);
+    EXPECT_EQ(q.name, "");
+    return 0;
+  });
+  r.host.type("\r");
+  r.p.shell.shell_out(false, false);
+  EXPECT_EQ(utf8(during), "\xEF\xBF\xBD" "戻る exit\r");  // 0FEh (no UTF-8 form), the label, the text
+  EXPECT_NE(r.screen().find("QXVに戻るときは [F.10](exit) を押して下さい"), std::string::npos);
+  EXPECT_EQ(r.screen().find("QX-DOS>"), std::string::npos);
+  EXPECT_EQ(r.m.keydefs.get(ShellOut::kFkeyReturn), own_f10);
+}
+
+TEST(ShellOut, NoEchoAndEscapeAtThePrompt) {
+  ShellRig r;
+  r.host.type("-dir\r");
+  r.p.shell.shell_out(false, false);
+  EXPECT_EQ(r.last().name, "dir");
+  EXPECT_EQ(r.screen().find("QX-DOS>"), std::string::npos);
+  r.host.type("\x1B");
+  r.p.shell.shell_out(false, false);
+  EXPECT_EQ(r.procs.requests.size(), 1u);
+}
+
+TEST(ShellOut, LineKeepsFillingTheRingWhileTheCommandRunsAndTypedKeysReachIt) {
+  ShellRig r;
+  std::string keys;
+  r.procs.then([&](const SimProcesses::Request&) {
+    r.procs.output("total 0\r\n");
+    r.line.feed("host text");
+    r.host.type("q", r.host.now_ms() + 500);
+    r.host.advance(1000);
+    r.procs.hooks.serve({});
+    keys = r.procs.keys();
+    return 0;
+  });
+  r.host.type("ls -l /\r");
+  r.p.shell.shell_out(false, false);
+  EXPECT_EQ(keys, "q");
+  EXPECT_NE(r.screen().find("total 0"), std::string::npos);
+  EXPECT_EQ(r.ring(), "host text");
+}
+
+TEST(ShellOut, TeeCapturesAConsoleChildsOutputIntoTheRingBeforeTheMarker) {
+  ShellRig r;
+  r.p.serial.interrupt_hooks().tee_command("+");
+  r.procs.then([&](const SimProcesses::Request&) {
+    r.procs.output("captured\r\n");
+    return 0;
+  });
+  r.p.shell.run_command(false, false, false, "echo captured");
+  EXPECT_EQ(r.ring(), "captured\r\nReturn of the Q.X.\r\n");
+  EXPECT_NE(r.screen().find("captured"), std::string::npos);
+}
+
+TEST(ShellOut, SwapAndTheEditorGiveTheChildTheRealTerminalAndTheScreenComesBack) {
+  ShellRig r;
+  for (int row = 1; row <= 24; ++row) {
+    r.p.con.con_goto(1, row);
+    r.p.con.con_printf("terminal row %d", row);
+  }
+  r.p.con.con_goto(9, 12);
+  const auto before = r.rows();
+  r.procs.then([&](const SimProcesses::Request&) {
+    for (int i = 0; i < 30; ++i) r.m.int29('x');  // what the command leaves on its screen
+    return 0;
+  });
+  r.host.type("=dir\r");
+  r.p.shell.shell_out(false, false);
+  EXPECT_EQ(r.last().screen, ChildScreen::Terminal);
+  EXPECT_EQ(r.host.released, 1);
+  EXPECT_EQ(r.host.reclaimed, 1);
+  EXPECT_EQ(r.rows(), before);
+  EXPECT_EQ(r.p.con.con_where_x(), 9);
+  EXPECT_EQ(r.p.con.con_where_y(), 12);
+
+  r.p.settings.editot = "+vi";
+  r.host.type("x.txt\r");
+  r.p.shell.shell_out(true, true);
+  EXPECT_EQ(r.last().kind, SimProcesses::Kind::Program);
+  EXPECT_EQ(r.last().name, "vi");
+  EXPECT_EQ(r.last().args, std::vector<std::string>{"x.txt"});
+  EXPECT_EQ(r.last().screen, ChildScreen::Terminal);
+  EXPECT_EQ(r.rows(), before);
+}
+
+TEST(ShellOut, AnOpenLogIsClosedAroundTheCommandAndOpenedAgain) {
+  ShellRig r;
+  r.p.log.open(true, false);
+  bool open_during = true;
+  r.procs.then([&](const SimProcesses::Request&) {
+    open_during = r.p.log.is_open();
+    return 0;
+  });
+  r.host.type("dir\r");
+  r.p.shell.shell_out(false, false);
+  EXPECT_FALSE(open_during);
+  EXPECT_TRUE(r.p.log.is_open());
+}
+
+TEST(ShellOut, MsdosCommandHandsTheFirstFieldToTheShell) {
+  ShellRig r;
+  std::string args = "ls -l /tmp, ignored";
+  cmd_msdos(r.p, args, 1);
+  EXPECT_EQ(r.last().kind, SimProcesses::Kind::Shell);
+  EXPECT_EQ(r.last().name, "ls -l /tmp");
+  EXPECT_EQ(r.last().screen, ChildScreen::Console);
+}
+
+}  // namespace
+}  // namespace tw
