@@ -23,11 +23,17 @@ void AutoStart::feed(uint8_t b) {
   matched_ = b == static_cast<uint8_t>(trigger_[0]) ? 1 : 0;
 }
 
+// The host is quiet when nothing more has come since the trigger: what
+// already waited behind it came in the same read and is no sign of more
+// (lrzsz's first frame ends in two bytes the watcher never sees), as long as
+// it is a short tail.
 void AutoStart::fire() {
   firing_ = true;
   Machine& m = p_.m;
+  const size_t behind = p_.serial.ring().waiting();
+  const auto quiet = [&] { return behind <= kTailBytes && p_.serial.ring().waiting() <= behind; };
   m.delay_ms(kQuietMs);
-  if (p_.serial.rs_available() == 0) {
+  if (quiet()) {
     p_.ui.ui_message(sjis("自動起動"));
     m.delay_ms(kConfirmMs);
     bool esc = false;
@@ -35,7 +41,7 @@ void AutoStart::fire() {
       m.dos_key_nowait();
       esc = true;
     }
-    if (esc || p_.serial.rs_available() != 0) {
+    if (esc || !quiet()) {
       p_.con.con_puts(sjis("起動中止\n"));
     } else {
       p_.con.con_stuff_keys(command_);

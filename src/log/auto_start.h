@@ -16,6 +16,10 @@ class AutoStart {
   static constexpr size_t kTextMax = 127;  // bytes of the trigger and of the command
   static constexpr int64_t kQuietMs = 200;    // the host must be quiet this long
   static constexpr int64_t kConfirmMs = 800;  // the message shows this long before the start
+  // Bytes that came with the trigger and wait behind it (a line end, the
+  // rest of a protocol frame) and still count as quiet; more is a burst the
+  // trigger stands in the middle of.
+  static constexpr size_t kTailBytes = 16;
 
   explicit AutoStart(Program& p) : p_(p) {}
   AutoStart(const AutoStart&) = delete;

@@ -79,6 +79,13 @@ TEST(AutoStart, MoreTextWithinTheQuietTimeOrEscCancels) {
     EXPECT_EQ(r.screen().find("自動起動"), std::string::npos);
   }
   {
+    // In the middle of a burst that has all arrived already.
+    AutoRig r;
+    for (char c : std::string(40, 'x')) r.p.serial.ring().store(static_cast<uint8_t>(c));
+    r.receive("**\x18" "B00");
+    EXPECT_TRUE(r.procs.requests.empty());
+  }
+  {
     AutoRig r;
     r.line.after(600).reply("x");
     r.receive("**\x18" "B00");
