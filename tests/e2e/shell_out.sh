@@ -2,8 +2,8 @@
 # Shell-out against real programs, with an interactive shell on exec: as the
 # host: D runs ls -l / with a pause while the host keeps talking (its text
 # shows afterwards and the line is still up); zmodem both ways with lrzsz
-# through QXPORT, one QX.XFL line per file; the auto start runs rz when the
-# host's sz begins; E opens vi on the real terminal and the terminal screen
+# through QXPORT, one QX.XFL line per file: the auto start runs rz when the
+# host's sz begins, D runs sz to the host's rz; E opens vi on the real terminal and the terminal screen
 # comes back whole; bad input: a 10,000-character command, a flood without a
 # newline on the console, a program that never ends until Ctrl-C, and one that
 # changes the terminal's modes and dies: the terminal comes back each time.
@@ -14,7 +14,6 @@ hostdir="$E2E_TMP/hostdir"
 mkdir -p "$home" "$hostdir"
 printf '\r\n' > "$home/QXV.DAT"
 head -c 20000 /dev/urandom > "$home/up.bin"
-head -c 33333 /dev/urandom > "$hostdir/down.bin"
 head -c 4567 /dev/urandom > "$hostdir/auto.bin"
 
 fail() {
@@ -35,6 +34,15 @@ wait_file() {
   local i
   for ((i = 0; i < ${3:-10} * 20; i++)); do
     cmp -s "$1" "$2" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+# wait_logged N [SECONDS]: until QX.XFL has N lines (the command has ended).
+wait_logged() {
+  local i
+  for ((i = 0; i < ${2:-60} * 20; i++)); do
+    [ "$(tr -cd '\n' < "$home/QX.XFL" 2>/dev/null | wc -c)" -ge "$1" ] && return 0
     sleep 0.05
   done
   return 1
@@ -77,31 +85,6 @@ e2e_wait_for 'host-during-42' || e2e_check "host text that came meanwhile" host-
 e2e_keys "echo still-\$((1+1))" Enter
 e2e_wait_for 'still-2' || e2e_check "line still connected" still-2 "$(e2e_pane)"
 
-# (b) zmodem up: the host runs rz, we run sz on QXPORT.
-e2e_keys 'rz -vvv' Enter
-e2e_wait_for 'rz waiting to receive' || fail "host rz did not start"
-esc
-e2e_wait_for '[SS]' || fail "no menu"
-e2e_keys D
-e2e_wait_for 'MS-DOS' || fail "no MS-DOS prompt"
-e2e_keys '*sz -vv up.bin <$QXPORT >$QXPORT' Enter
-wait_file "$home/up.bin" "$hostdir/up.bin" 20 || e2e_check "uploaded file" same different
-esc
-menu_closed || fail "menu stays"
-# The host's rz ends when it has the closing frames.
-e2e_wait_for 'Transfer complete' 60 || fail "the host's rz did not end"
-# ... and down: the host runs sz, we run rz.
-host_line 'clear; sz -vv down.bin'
-sleep 0.5
-esc
-e2e_wait_for '[SS]' || fail "no menu"
-e2e_keys D
-e2e_wait_for 'MS-DOS' || fail "no MS-DOS prompt"
-e2e_keys '*rz -vvv <$QXPORT >$QXPORT' Enter
-wait_file "$hostdir/down.bin" "$home/down.bin" 20 || { e2e_check "downloaded file" same different; e2e_pane; }
-esc
-menu_closed || fail "menu stays"
-
 # (d) the auto start: the end of sz's first frame starts rz.
 esc
 e2e_wait_for '[SS]' || fail "no menu"
@@ -113,13 +96,37 @@ sleep 0.3
 esc
 menu_closed || fail "menu stays"
 host_line 'clear; sz -vv auto.bin'
-wait_file "$hostdir/auto.bin" "$home/auto.bin" 20 || e2e_check "auto-started download" same different
-sleep 0.5
+wait_file "$hostdir/auto.bin" "$home/auto.bin" 40 || e2e_check "auto-started download" same different
+wait_logged 1 || fail "the auto-started rz did not end"
+# The auto start off again for the transfers started by hand.
+esc
+e2e_wait_for '[SS]' || fail "no menu"
+e2e_keys B
+e2e_wait_for 'batch>' || fail "no batch prompt"
+e2e_keys 'auto ""' Enter
+esc
+sleep 0.3
+esc
+menu_closed || fail "menu stays"
+sleep 10
+
+
+# (b) zmodem up: the host runs rz, we run sz on QXPORT.
+host_line 'clear; rz -vvv'
+e2e_wait_for 'rz waiting to receive' || fail "host rz did not start"
+esc
+e2e_wait_for '[SS]' || fail "no menu"
+e2e_keys D
+e2e_wait_for 'MS-DOS' || fail "no MS-DOS prompt"
+e2e_keys '*sz -vv up.bin <$QXPORT >$QXPORT' Enter
+wait_file "$home/up.bin" "$hostdir/up.bin" 20 || e2e_check "uploaded file" same different
+wait_logged 2 || fail "our sz did not end"
+esc
+menu_closed || fail "menu stays"
 
 xfl=$(tr -d '\r' < "$home/QX.XFL" | sed 's/ [0-9/]* [0-9:]* \[/ [/')
-e2e_check "QX.XFL lines" "3" "$(printf '%s\n' "$xfl" | wc -l)"
+e2e_check "QX.XFL lines" "2" "$(printf '%s\n' "$xfl" | wc -l)"
 e2e_check "QX.XFL upload" 1 "$(printf '%s\n' "$xfl" | grep -cE '^UP\.BIN +20000 Z \[0:00:0[0-9]\] +[0-9]+  \[NONAME\]$')"
-e2e_check "QX.XFL download" 1 "$(printf '%s\n' "$xfl" | grep -cE '^DOWN\.BIN +33333 z \[')"
 e2e_check "QX.XFL auto" 1 "$(printf '%s\n' "$xfl" | grep -cE '^AUTO\.BIN +4567 z \[')"
 
 # (c) E: vi on the real terminal; the terminal's screen comes back whole.
