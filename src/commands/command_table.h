@@ -30,10 +30,6 @@ const std::array<CommandRow, kCommandCount>& command_table();
 // The row whose name equals word exactly, or null.
 const CommandRow* find_command(std::string_view word);
 
-// What the handler of a command that is not built yet does: it says so
-// plainly and, from a batch, stops the batch.
-void command_not_available(Program& p, std::string& args, int from_batch);
-
 // What a handler does with arguments it cannot use: it changes nothing and
 // says why; from a batch it stops the batch.
 void command_refused(Program& p, int from_batch, std::string_view message);

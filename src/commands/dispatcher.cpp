@@ -42,14 +42,6 @@ int Dispatcher::dispatch(std::string_view line, int from_batch) {
   return p_.batch.batch_abort ? 1 : 0;
 }
 
-void command_not_available(Program& p, std::string&, int from_batch) {
-  if (from_batch) {
-    p.batch.batch_error_report(p.dispatcher.command_word() + ": not available yet");
-  } else {
-    p.ui.ui_not_available(p.dispatcher.command_word());
-  }
-}
-
 void command_refused(Program& p, int from_batch, std::string_view message) {
   if (from_batch) {
     p.batch.batch_error_report(message);

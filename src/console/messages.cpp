@@ -20,7 +20,6 @@ bool one_of(std::string_view set, int key) {
 
 Messages::Messages(Program& p) : p_(p) {}
 
-void Messages::ui_not_available(std::string_view what) { p_.con.con_puts(std::string(what) + ": not available yet\n"); }
 
 void Messages::ui_message(std::string_view text) {
   Console& con = p_.con;

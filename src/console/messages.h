@@ -18,7 +18,6 @@ class Messages {
   // Text on a line of its own in highvideo, with the bell.
   void ui_message(std::string_view text);
   // Says plainly that a part of the program is not built yet.
-  void ui_not_available(std::string_view what);
   // BEL when audible is on; the whole page flashed when visible is on.
   void ui_bell();
   // question "[Y/N]:" until Y, N, Return, ESC, space or Q; 1 for yes.

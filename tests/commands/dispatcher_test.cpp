@@ -96,15 +96,6 @@ TEST(Dispatcher, UnknownCommandAtThePromptPointsToTheHelp) {
   EXPECT_EQ(screen_text(r.m.vram), "コマンド名が間違っています      ?<CR> でヘルプを参照して下さい");
 }
 
-TEST(Dispatcher, CommandsOfModulesStillToComeSaySoAndStopABatch) {
-  ProgramRig r;
-  EXPECT_EQ(r.p.dispatcher.dispatch("auto hello", 0), 0);
-  EXPECT_EQ(screen_text(r.m.vram), "auto: not available yet");
-  ProgramRig b;
-  EXPECT_EQ(b.p.dispatcher.dispatch("auto hello", 1), 1);
-  EXPECT_TRUE(b.p.batch.batch_abort);
-}
-
 TEST(Dispatcher, ArgumentTextIsCutTo255Bytes) {
   ProgramRig r;
   r.p.dispatcher.dispatch("set kinsoku=\"" + std::string(300, 'k') + "\"", 1);

@@ -29,6 +29,18 @@ host_line() {
   sleep 0.3
   e2e_keys "$1" Enter
 }
+# host_answers WORD: the host's shell prints WORD-ok, after lrzsz's leftover
+# frames (which a relay can leave behind) are cancelled with CTRL-X; the typed
+# line itself never matches (the quotes split it).
+host_answers() {
+  local try
+  for try in 1 2 3 4; do
+    e2e_keys C-x C-x C-x C-x C-x C-x C-x C-x
+    host_line "clear; echo $1-'ok'"
+    e2e_wait_for "$1-ok" 8 && return 0
+  done
+  return 1
+}
 # wait_file A B [SECONDS]: until file B exists and equals A.
 wait_file() {
   local i
@@ -130,8 +142,7 @@ e2e_check "QX.XFL upload" 1 "$(printf '%s\n' "$xfl" | grep -cE '^UP\.BIN +20000 
 e2e_check "QX.XFL auto" 1 "$(printf '%s\n' "$xfl" | grep -cE '^AUTO\.BIN +4567 z \[')"
 
 # (c) E: vi on the real terminal; the terminal's screen comes back whole.
-host_line 'clear; echo before-the-editor'
-e2e_wait_for 'before-the-editor' || fail "host did not answer"
+host_answers before-the-editor || fail "host did not answer"
 sleep 0.3
 screen_before=$(e2e_pane)
 esc
