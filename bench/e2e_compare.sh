@@ -9,6 +9,8 @@
 # peak memory (VmHWM) of the largest size, and the load average of each round.
 # Usage: bench/e2e_compare.sh [build-dir] [rounds] [sizes in MB] [payloads] [programs]
 #   e.g. bench/e2e_compare.sh build 3 "10 50" "plain vt100 jis"
+# With TW_BASE=other-build-dir the programs "base" and "base-exec" are that
+# build's Tarnwick on the pty and on exec: (a before-and-after comparison).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -61,6 +63,8 @@ command_for() {  # PROGRAM PAYLOAD HWM-FILE
   case $1 in
     tarnwick) echo "cd $home && QXHOME=$home $w $build/tarnwick -s115200 -p{LINE}" ;;
     tarnwick-exec) echo "cd $home && QXHOME=$home $w $build/tarnwick -s115200 '-pexec:$relay'" ;;
+    base) echo "cd $home && QXHOME=$home $w $TW_BASE/tarnwick -s115200 -p{LINE}" ;;
+    base-exec) echo "cd $home && QXHOME=$home $w $TW_BASE/tarnwick -s115200 '-pexec:$relay'" ;;
     picocom) echo "$w picocom -q -b 115200 --noreset --nolock {LINE}" ;;
     picocom-socat)
       echo "socat PTY,link=$tmp/relay-\$\$,raw,echo=0 EXEC:'$relay' & sleep 0.3;" \

@@ -111,6 +111,10 @@ class Console {
   // --- output ---
   // Fast path (INT 29h).
   void con_fast_putc(uint8_t ch);
+  // con_fast_putc for plain text (20h-7Eh) up to the end of the cursor's
+  // row, in one go where nothing is drawn differently; returns how many bytes
+  // were written (0: go byte by byte).
+  size_t con_fast_text(std::span<const uint8_t> text);
   int con_puts(std::string_view s);
   int con_printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // Console path (INT DCh).

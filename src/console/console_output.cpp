@@ -51,6 +51,15 @@ void Console::con_fast_putc(uint8_t ch) {
   }
 }
 
+size_t Console::con_fast_text(std::span<const uint8_t> text) {
+  if (fast_lead_ >= 0) return 0;
+  // A backslash or a back quote may be drawn from the graph set.
+  size_t n = 0;
+  const bool bksla = p_.settings.bksla == 1, nobkq = p_.settings.nobkq;
+  while (n < text.size() && !(bksla && text[n] == kBackslash) && !(nobkq && text[n] == kBackquote)) ++n;
+  return p_.m.int29_text(text.first(n));
+}
+
 int Console::con_puts(std::string_view s) {
   for (char c : s) con_fast_putc(static_cast<uint8_t>(c));
   return 0;

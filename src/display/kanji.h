@@ -50,6 +50,9 @@ class Kanji {
 
   // Decodes one received graphic byte for rkanji.
   DecodedChar kanji_decode_byte(uint8_t c);
+  // True while every byte 21h-7Eh would decode to itself (through rtrans):
+  // no pair, UTF-8 character or single shift open, an ASCII-like set in GL.
+  bool kanji_passes_ascii() const;
 
   // UTF8: a character has begun and not ended. A control code or ESC ends it
   // as broken: the pump shows kanji_utf8_break's geta mark before the code.

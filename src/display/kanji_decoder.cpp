@@ -84,6 +84,12 @@ DecodedChar Kanji::kanji_decode_byte(uint8_t c) {
   return through_set(cs.gl, c);
 }
 
+bool Kanji::kanji_passes_ascii() const {
+  if (pending_ != 0 || cs.single_shift != 0 || utf8_.need != 0) return false;
+  const Charset gl = cs.g[cs.gl & 3];
+  return gl == Charset::Ascii || gl == Charset::Roman || gl == Charset::Uk;
+}
+
 DecodedChar Kanji::complete_pair(uint8_t c) {
   using namespace kanji_tables;
   const uint8_t first = pending_;

@@ -165,6 +165,20 @@ void DosConsole::fast_putc(uint8_t ch) {
   sync_cursor();
 }
 
+size_t DosConsole::put_text(std::span<const uint8_t> text) {
+  if (esc_ != Esc::None || lead_ >= 0 || work_.cursor_col >= kCols) return 0;
+  const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(kCols - work_.cursor_col));
+  const int row = work_.cursor_row, col = work_.cursor_col;
+  const uint8_t attr = work_.display_attr;
+  for (size_t i = 0; i < n; ++i) {
+    vram_.ch(0, row, col + static_cast<int>(i)) = text[i];
+    vram_.at(0, row, col + static_cast<int>(i)) = attr;
+  }
+  work_.cursor_col = static_cast<uint8_t>(col + static_cast<int>(n));
+  sync_cursor();
+  return n;
+}
+
 void DosConsole::putc(uint8_t ch) {
   write(ch, false);
   sync_cursor();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "platform/crt.h"
 #include "platform/text_vram.h"
@@ -22,6 +23,11 @@ class DosConsole {
   std::function<void()> on_bell;  // BEL reaches the machine's bell
 
   void fast_putc(uint8_t ch);       // INT 29h
+  // INT 29h for bytes 20h-7Eh, as many as fit before the end of the row
+  // (none while an escape sequence or a kanji pair is open, or the cursor
+  // stands past the last column): what fast_putc would do for each. Returns
+  // how many were written.
+  size_t put_text(std::span<const uint8_t> text);
   void putc(uint8_t ch);            // INT DCh CL=10h AH=00h
   void set_attr(uint8_t a);         // AH=02h
   void locate(int row, int col);    // AH=03h, absolute 0-based

@@ -8,7 +8,7 @@
 namespace tw {
 
 Machine::Machine(Host& host) : serial(bios, host), host_(host) {
-  vectors.fast_putc = [this](uint8_t ch) { console.fast_putc(ch); };
+  vectors.fast_putc = OwnFastPutc{&console};
   console.on_bell = [this] { host_.beep(); };
   restart_ticks(host_.now_ms());
   ChildHooks& h = posix_processes_.hooks;

@@ -38,6 +38,13 @@ struct Vectors {
   std::function<void()> disk_bios;       // 1Bh guard: no disk BIOS on this machine
 };
 
+// The machine's own INT 29h handler (a type of its own, so that a hooked
+// vector can be told from it).
+struct OwnFastPutc {
+  DosConsole* console;
+  void operator()(uint8_t ch) const { console->fast_putc(ch); }
+};
+
 class Machine {
  public:
   static constexpr int64_t kFrameMs = 16;        // at most ~60 frames a second
@@ -131,6 +138,12 @@ class Machine {
 
   // INT 29h through the hooked vector.
   void int29(uint8_t ch) { vectors.fast_putc(ch); }
+  // INT 29h for plain text (20h-7Eh) up to the end of the cursor's row, in
+  // one go while vector 29h holds the machine's own handler; returns how
+  // many bytes were written (0: go byte by byte).
+  size_t int29_text(std::span<const uint8_t> text) {
+    return vectors.fast_putc.target<OwnFastPutc>() ? console.put_text(text) : 0;
+  }
   void beep() { host_.beep(); }
 
  private:

@@ -40,6 +40,13 @@ class RxRing {
     w_ = (w_ + n) % kSize;
     return n;
   }
+  // The waiting bytes that lie in one piece from the read position (up to
+  // the end of the buffer), left in place.
+  std::span<const uint8_t> waiting_run() const {
+    return {buf_.data() + r_, w_ >= r_ ? w_ - r_ : kSize - r_};
+  }
+  // Takes n waiting bytes that were looked at in place.
+  void skip(size_t n) { r_ = (r_ + std::min(n, waiting())) % kSize; }
   // The next byte, or -1 when empty.
   int peek() const { return empty() ? -1 : buf_[r_]; }
   // Takes the next byte; the ring must not be empty.

@@ -214,6 +214,11 @@ int Serial::rs_get() {
   return b;
 }
 
+void Serial::rs_skip(size_t n) {
+  for (; n > 0 && rx_stopped_ && !ring_.empty(); --n) rs_get();
+  ring_.skip(n);
+}
+
 // --- sending ---
 
 int Serial::poll_key() {

@@ -71,6 +71,9 @@ class Serial {
   int rs_available();
   int rs_peek();
   int rs_get();
+  // Takes n bytes the caller has looked at in ring().waiting_run(), as n
+  // rs_get calls would (a stopped host is let go at the same byte).
+  void rs_skip(size_t n);
   void rs_put(uint8_t b);
   void rs_put_raw(uint8_t b);
   void rs_rts(int on);

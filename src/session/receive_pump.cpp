@@ -1,5 +1,8 @@
 #include "session/receive_pump.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/program.h"
 #include "platform/control_codes.h"
 
@@ -26,6 +29,30 @@ uint16_t Pump::pump_byte(uint8_t x) {
   if (p_.settings.rawlog && log_is_open()) log(x);
   counters.count(x);
   return is_control(x) ? control(x) : graphic(x);
+}
+
+size_t Pump::pump_text(std::span<const uint8_t> bytes) {
+  if (esc_state != 0 || !p_.kanji.kanji_passes_ascii()) return 0;
+  std::array<uint8_t, kCols> shown;  // after rtrans
+  const auto& rtrans = p_.trans.rtrans;
+  size_t n = 0;
+  for (; n < std::min(bytes.size(), shown.size()); ++n) {
+    const uint8_t x = bytes[n], b = rtrans[x];
+    if (x < 0x20 || x > 0x7E || b < 0x20 || b > 0x7E) break;
+    shown[n] = b;
+  }
+  const Settings& s = p_.settings;
+  if (s.echo && n > 0) n = p_.con.con_fast_text(std::span<const uint8_t>(shown.data(), n));
+  if (n == 0) return 0;
+  if (s.rawlog && log_is_open()) {
+    for (size_t i = 0; i < n; ++i) log(bytes[i]);
+  }
+  for (size_t i = 0; i < n; ++i) counters.count(bytes[i]);
+  for (size_t i = 0; i < n; ++i) store(shown[i]);
+  for (size_t i = 0; i < n; ++i) to_printer(shown[i]);
+  for (size_t i = 0; i < n; ++i) cooked_log(shown[i]);
+  for (size_t i = 0; i < n; ++i) watch(shown[i]);
+  return n;
 }
 
 int Pump::top_margin() const { return p_.vt.top_margin; }

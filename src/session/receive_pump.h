@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "display/decoded_char.h"
 #include "session/byte_counters.h"
@@ -50,6 +51,11 @@ class Pump {
   // One byte: 0 when nothing was shown, the byte shown, s1 * 256 + s2 for a
   // pair, or the translated control code.
   uint16_t pump_byte(uint8_t x);
+  // The leading plain text of bytes (graphic bytes 20h-7Eh outside any
+  // sequence that decode to 20h-7Eh, up to the end of the screen row),
+  // pumped as pump_byte would pump each, the outputs fed per run. Returns how
+  // many bytes were taken (0: pump the next one by itself).
+  size_t pump_text(std::span<const uint8_t> bytes);
 
  private:
   uint16_t control(uint8_t x);

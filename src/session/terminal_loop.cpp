@@ -127,7 +127,18 @@ bool Terminal::receive(int limit) {
   while (budget > 0 && serial.rs_available()) {
     const size_t run = std::min(budget, ring.waiting());
     size_t i = 0;
-    for (; i < run && !ring.empty(); ++i) p_.pump.rx_line_byte(static_cast<uint8_t>(serial.rs_get()));
+    while (i < run && !ring.empty()) {
+      // Plain text is shown straight from the ring, in runs.
+      const std::span<const uint8_t> w = ring.waiting_run();
+      const size_t k = p_.pump.pump_text(w.first(std::min(w.size(), run - i)));
+      if (k > 0) {
+        serial.rs_skip(k);
+        i += k;
+        continue;
+      }
+      p_.pump.rx_line_byte(static_cast<uint8_t>(serial.rs_get()));
+      ++i;
+    }
     if (!timed) budget -= i;
     any = true;
     if (timed && p_.m.now_ms() >= end) break;
