@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kCorpusBytes = 1 << 20;
 
-std::string read_text() {
+inline std::string read_text() {
   const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() /
                     "tests/display/data/japanese.txt";
   std::ifstream in(path, std::ios::binary);
@@ -27,7 +27,7 @@ std::string read_text() {
   return s.str();
 }
 
-std::string convert(const std::string& in, const char* to) {
+inline std::string convert(const std::string& in, const char* to) {
   iconv_t cd = iconv_open(to, "UTF-8");
   std::string out(in.size() * 4 + 16, '\0');
   char* src = const_cast<char*>(in.data());
@@ -41,7 +41,7 @@ std::string convert(const std::string& in, const char* to) {
   return out;
 }
 
-std::string with_crlf(const std::string& s) {
+inline std::string with_crlf(const std::string& s) {
   std::string out;
   for (char c : s) {
     if (c == '\n') out += '\r';
@@ -52,7 +52,7 @@ std::string with_crlf(const std::string& s) {
 
 // What a host's full-screen program sends: cursor addressing, erasing,
 // colours and reverse video, a scroll region, text in between.
-std::string vt100_block() {
+inline std::string vt100_block() {
   std::string s = "\x1B[2J\x1B[H";
   char buf[64];
   for (int row = 1; row <= 24; ++row) {
@@ -71,7 +71,7 @@ std::string vt100_block() {
   return s;
 }
 
-std::string ascii_block() {
+inline std::string ascii_block() {
   std::string s;
   for (int i = 0; i < 48; ++i) {
     std::string line = "Line " + std::to_string(i) + ": ";
@@ -83,7 +83,7 @@ std::string ascii_block() {
 }
 
 // ASCII, Japanese text in the line's code and VT100 sequences, repeated.
-std::string corpus(uint16_t code) {
+inline std::string corpus(uint16_t code) {
   const std::string text = read_text();
   const std::string kanji = with_crlf(convert(text, code == tw::kCodeJis ? "ISO-2022-JP-3" : "EUC-JP"));
   const std::string ascii = ascii_block(), vt = vt100_block();
@@ -92,7 +92,7 @@ std::string corpus(uint16_t code) {
   return c;
 }
 
-const std::string& corpus_for(uint16_t code) {
+inline const std::string& corpus_for(uint16_t code) {
   static std::map<uint16_t, std::string> cache;
   auto it = cache.find(code);
   if (it == cache.end()) it = cache.emplace(code, corpus(code)).first;

@@ -4,16 +4,12 @@
 // (UTF-8 takes more bytes for the same characters).
 //   cmake -DTW_BENCH=ON ...; build/bench_utf8_pump
 #include <benchmark/benchmark.h>
-#include <iconv.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "core/program.h"
+#include "mixed_corpus.h"
 #include "platform/machine.h"
 #include "platform/sim/sim_host.h"
 
@@ -21,37 +17,18 @@ namespace {
 
 constexpr int kCopies = 64;  // of the text in one corpus
 
+// The reference text with CR LF, then ASCII lines.
 std::string text() {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                    "tests/display/data/japanese.txt";
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  std::string crlf;
-  for (char c : s.str()) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
+  std::string crlf = with_crlf(read_text());
   for (int i = 0; i < 24; ++i) crlf += "ASCII line " + std::to_string(i) + ": the quick brown fox jumps over\r\n";
   return crlf;
 }
 
 std::string in_code(const std::string& utf8, uint16_t code) {
-  if (code == tw::kCodeUtf8) return utf8;
-  iconv_t cd = iconv_open("ISO-2022-JP-3", "UTF-8");
-  std::string out(utf8.size() * 4 + 16, '\0');
-  char* src = const_cast<char*>(utf8.data());
-  size_t src_left = utf8.size();
-  char* dst = out.data();
-  size_t dst_left = out.size();
-  iconv(cd, &src, &src_left, &dst, &dst_left);
-  iconv(cd, nullptr, nullptr, &dst, &dst_left);
-  iconv_close(cd);
-  out.resize(out.size() - dst_left);
-  return out;
+  return code == tw::kCodeUtf8 ? utf8 : convert(utf8, "ISO-2022-JP-3");
 }
 
-const std::string& corpus(uint16_t code) {
+const std::string& pump_corpus(uint16_t code) {
   static std::map<uint16_t, std::string> cache;
   auto it = cache.find(code);
   if (it == cache.end()) {
@@ -64,7 +41,7 @@ const std::string& corpus(uint16_t code) {
 }
 
 void BM_Pump(benchmark::State& state, uint16_t code) {
-  const std::string& bytes = corpus(code);
+  const std::string& bytes = pump_corpus(code);
   tw::SimHost host;
   tw::Machine m{host};
   tw::Program p{m};
