@@ -105,6 +105,20 @@ TEST(BackPressure, TcpHostHeldByTheDriverLosesNothing) {
   EXPECT_TRUE(r.got == data);
 }
 
+// AddressSanitizer keeps freed memory in quarantine and shadows the rest:
+// the resident size says nothing about our own use there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRssMeans = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRssMeans = false;
+#else
+constexpr bool kRssMeans = true;
+#endif
+#else
+constexpr bool kRssMeans = true;
+#endif
+
 long rss_kb() {
   std::ifstream in("/proc/self/status");
   std::string word;
@@ -156,7 +170,9 @@ TEST(BackPressure, AHostThatNeverReadsHoldsTheSenderWithTheTerminalLive) {
   EXPECT_TRUE(r.m.keyboard.queued(kEsc));  // left for the terminal, which opens the menu with it
   EXPECT_LT(sent, 64u << 20);
   EXPECT_EQ(r.m.vram.ch(0, r.p.settings.lines - 1, Serial::kColTx - 1), 'S');
-  EXPECT_LT(rss_kb(), 64 * 1024);
+  if (kRssMeans) {
+    EXPECT_LT(rss_kb(), 64 * 1024);
+  }
 }
 
 }  // namespace
