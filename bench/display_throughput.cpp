@@ -1,6 +1,8 @@
 // Throughput of the receive pump with the display engine (VT100 emulator,
 // kanji decoder, screen output) on a mixed corpus, against libvterm fed the
-// same bytes in the same run. Prints MB/s of both and their ratio.
+// same bytes in the same run. The pump is fed two ways: byte by byte, and as
+// the terminal loop feeds it (plain text in runs through pump_text, the rest
+// byte by byte). Prints MB/s of each and their ratio to libvterm.
 //   cmake -DTW_BENCH=ON ...; build/bench_display_throughput
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <span>
 #include <string>
 
 #include "core/program.h"
@@ -33,7 +36,7 @@ struct Sinks {
   std::string log;
 };
 
-void BM_Tarnwick(benchmark::State& state, uint16_t code) {
+void BM_Tarnwick(benchmark::State& state, uint16_t code, bool runs) {
   const std::string& bytes = corpus_for(code);
   tw::SimHost host;
   tw::Machine m{host};
@@ -49,8 +52,16 @@ void BM_Tarnwick(benchmark::State& state, uint16_t code) {
     if (sinks.log.size() > (1 << 16)) sinks.log.clear();
     sinks.log += static_cast<char>(b);
   };
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   for (auto _ : state) {
-    for (char c : bytes) p.pump.pump_byte(static_cast<uint8_t>(c));
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t k = runs ? p.pump.pump_text(std::span<const uint8_t>(data + i, bytes.size() - i)) : 0;
+      if (k > 0) {
+        i += k;
+        continue;
+      }
+      p.pump.pump_byte(data[i++]);
+    }
     benchmark::DoNotOptimize(m.vram.chr.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -104,11 +115,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const char* code : {"JIS", "EUC"}) {
-      const double tw = rate("Tarnwick/", code), vt = rate("Libvterm/", code);
-      if (tw <= 0) continue;
-      std::printf("mixed corpus, %s: Tarnwick %.1f MB/s", code, tw);
-      if (vt > 0) std::printf(", libvterm %.1f MB/s, ratio %.2f", vt, tw / vt);
-      std::printf("\n");
+      const double vt = rate("Libvterm/", code);
+      for (const auto& [way, fed] : {std::pair{"Tarnwick/bytes/", "byte"}, std::pair{"Tarnwick/runs/", "run"}}) {
+        const double tw = rate(way, code);
+        if (tw <= 0) continue;
+        std::printf("mixed corpus, %s, %s-fed: Tarnwick %.1f MB/s", code, fed, tw);
+        if (vt > 0) std::printf(", libvterm %.1f MB/s, ratio %.2f", vt, tw / vt);
+        std::printf("\n");
+      }
     }
   }
 
@@ -122,8 +136,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Tarnwick, JIS, tw::kCodeJis)->Name("Tarnwick/JIS")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Tarnwick, EUC, tw::kCodeEuc)->Name("Tarnwick/EUC")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tarnwick, JIS, tw::kCodeJis, false)->Name("Tarnwick/bytes/JIS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tarnwick, JIS, tw::kCodeJis, true)->Name("Tarnwick/runs/JIS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tarnwick, EUC, tw::kCodeEuc, false)->Name("Tarnwick/bytes/EUC")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tarnwick, EUC, tw::kCodeEuc, true)->Name("Tarnwick/runs/EUC")->Unit(benchmark::kMillisecond);
 #ifdef TW_HAVE_VTERM
 BENCHMARK_CAPTURE(BM_Libvterm, JIS, tw::kCodeJis)->Name("Libvterm/JIS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Libvterm, EUC, tw::kCodeEuc)->Name("Libvterm/EUC")->Unit(benchmark::kMillisecond);

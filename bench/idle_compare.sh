@@ -4,28 +4,12 @@
 # an idle shell as the host (Tarnwick on exec:, the others on a socat pty to
 # the same shell), all three measured side by side in one run.
 # Usage: bench/idle_compare.sh [build-dir] [seconds]
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build}")
+. "$(dirname "$0")/bench_lib.sh"
+bench_init idlecmp "${1:-build}"
 secs=${2:-30}
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-tmp=$(mktemp -d)
-sock="tw-idlecmp-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-pids=()
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 host="bash --norc --noprofile -i"
 mkdir -p "$tmp/home"
-for prog in picocom minicom; do
-  socat PTY,link="$tmp/tty-$prog",raw,echo=0 EXEC:"$host",pty,setsid,ctty,stderr 2>/dev/null &
-  pids+=($!)
-done
-for _ in $(seq 200); do [ -e "$tmp/tty-picocom" ] && [ -e "$tmp/tty-minicom" ] && break; sleep 0.01; done
+for prog in picocom minicom; do pty_host "$tmp/tty-$prog" "$host"; done
 tm new-session -d -x 80 -y 25 -s tarnwick "cd $tmp/home && QXHOME=$tmp/home exec $build/tarnwick '-pexec:$host'"
 tm new-session -d -x 80 -y 25 -s picocom "exec picocom -q -b 115200 --noreset --nolock $tmp/tty-picocom"
 tm new-session -d -x 80 -y 25 -s minicom "MINICOM='' exec minicom -o -b 115200 -D $tmp/tty-minicom"
@@ -41,7 +25,7 @@ for prog in tarnwick picocom minicom; do
   pid[$prog]=$(tm display -p -t "$prog" '#{pane_pid}')
   before[$prog]=$(stat "${pid[$prog]}")
 done
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load before: $(load)"
 sleep "$secs"
 for prog in tarnwick picocom minicom; do
   read -r c0 s0 <<<"${before[$prog]}"
@@ -49,4 +33,4 @@ for prog in tarnwick picocom minicom; do
   awk -v p="$prog" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v t="$secs" \
     'BEGIN { printf "%-8s idle %d s: CPU %.1f ms, %d wake-ups\n", p, t, c / 1e6, s }'
 done
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load after: $(load)"

@@ -5,15 +5,9 @@
 # slows every call down, so the figure is an upper bound). The host is a
 # program on exec: that echoes in raw mode; keys come one at a time through
 # tmux. Usage: bench/key_to_line.sh [build-dir] [keys]
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build}")
+. "$(dirname "$0")/bench_lib.sh"
+bench_init k2l "${1:-build}"
 n=${2:-40}
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-tmp=$(mktemp -d)
-sock="tw-k2l-$$"
-tm() { tmux -L "$sock" "$@"; }
-trap 'tm kill-server 2>/dev/null || true; rm -rf "$tmp"' EXIT
 cat > "$tmp/echo.py" <<'PY'
 import os, tty
 tty.setraw(0)
@@ -28,7 +22,10 @@ mkdir -p "$tmp/home"
 tm -u new-session -d -x 80 -y 25 -s k "cd $tmp/home && QXHOME=$tmp/home $build/tarnwick '-pexec:python3 $tmp/echo.py'"
 for _ in $(seq 100); do tm capture-pane -p -t k | grep -q 'raw>' && break; sleep 0.05; done
 pid=$(tm display -p -t k '#{pane_pid}')
-line_fd=$(for f in /proc/"$pid"/fd/*; do [ "$(readlink "$f")" = /dev/ptmx ] && basename "$f"; done | head -1)
+line_fd=
+for f in /proc/"$pid"/fd/*; do
+  [ "$(readlink "$f")" = /dev/ptmx ] && { line_fd=$(basename "$f"); break; }
+done
 strace -ttt -e trace=read,write -p "$pid" -o "$tmp/trace" 2>/dev/null &
 strace_pid=$!
 sleep 0.5

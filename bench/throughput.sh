@@ -5,21 +5,10 @@
 # on the pane. Tarnwick (line exec:) against picocom and minicom (the same
 # host behind a socat pty), median of N runs each, in the same run.
 # Usage: bench/throughput.sh [build-dir] [runs] [megabytes]
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build}")
+. "$(dirname "$0")/bench_lib.sh"
+bench_init tput "${1:-build}"
 runs=${2:-3}
 mb=${3:-8}
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-tmp=$(mktemp -d)
-sock="tw-tput-$$"
-tm() { tmux -L "$sock" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  [ -n "${socat_pid:-}" ] && kill "$socat_pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 python3 - "$tmp" "$mb" <<'PY'
 import sys
@@ -47,18 +36,6 @@ printf '\033[0m\r\nEND-%s\r\n' "$2"
 exec sleep 600
 SH
 
-wait_for() {  # TEXT SECONDS
-  local i
-  # A slow poll: reading the pane costs the tmux server time too.
-  for ((i = 0; i < $2 * 20; i++)); do
-    tm capture-pane -p -t b 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  echo "timed out waiting for $1" >&2
-  tm capture-pane -p -t b >&2 || true
-  return 1
-}
-
 # run_one PROGRAM CORPUS: seconds from the Return to the marker on the pane.
 run_one() {
   local prog=$1 corpus=$2 tag="$1-$2-$RANDOM" cmd
@@ -69,9 +46,7 @@ run_one() {
       cmd="cd $tmp/home && QXHOME=$tmp/home $build/tarnwick '-pexec:$host'"
       ;;
     picocom | minicom)
-      socat PTY,link="$tmp/tty",raw,echo=0 EXEC:"$host",pty,setsid,ctty,stderr 2>/dev/null &
-      socat_pid=$!
-      for _ in $(seq 200); do [ -e "$tmp/tty" ] && break; sleep 0.01; done
+      pty_host "$tmp/tty" "$host"
       if [ "$prog" = picocom ]; then
         cmd="picocom -q $tmp/tty"
       else
@@ -84,19 +59,13 @@ run_one() {
   local t0 t1
   t0=$(date +%s%N)
   tm send-keys -t b Enter
-  wait_for "END-$tag" 120
+  wait_pane b "END-$tag" 120
   t1=$(date +%s%N)
   tm kill-server 2>/dev/null || true
-  if [ -n "${socat_pid:-}" ]; then
-    kill "$socat_pid" 2>/dev/null || true
-    wait "$socat_pid" 2>/dev/null || true
-    socat_pid=
-  fi
+  stop_host
   rm -f "$tmp/tty"
   awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.3f\n", ns / 1e9 }'
 }
-
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 declare -A result
 for corpus in plain vt100; do

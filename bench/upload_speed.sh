@@ -6,21 +6,10 @@
 # the time from its first byte to the last line end; lines per second,
 # median of N runs each.
 # Usage: bench/upload_speed.sh [build-dir] [runs] [lines]
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build}")
+. "$(dirname "$0")/bench_lib.sh"
+bench_init upspeed "${1:-build}"
 runs=${2:-3}
 lines=${3:-5000}
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-tmp=$(mktemp -d)
-sock="tw-upspeed-$$"
-tm() { tmux -L "$sock" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  [ -n "${socat_pid:-}" ] && kill "$socat_pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 # 60-byte lines of text, LF ends (ascii-xfr makes them CR LF, Tarnwick sends txterm's CR).
 python3 - "$tmp/up.txt" "$lines" <<'PY'
@@ -60,34 +49,21 @@ wait_file() {  # FILE SECONDS
   tm capture-pane -p -t u >&2 || true
   return 1
 }
-wait_pane() {  # TEXT SECONDS
-  local i
-  for ((i = 0; i < $2 * 20; i++)); do
-    tm capture-pane -p -t u 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  echo "timed out waiting for $1" >&2
-  tm capture-pane -p -t u >&2 || true
-  return 1
-}
 
 # run_one PROGRAM: lines per second as the host saw them.
 run_one() {
   local prog=$1 result="$tmp/result-$RANDOM"
   rm -f "$tmp/tty"
-  socat PTY,link="$tmp/tty",raw,echo=0 EXEC:"python3 $tmp/host.py $lines $result",pty,raw,echo=0,setsid,ctty,stderr \
-    2>/dev/null &
-  socat_pid=$!
-  for _ in $(seq 200); do [ -e "$tmp/tty" ] && break; sleep 0.01; done
+  pty_host "$tmp/tty" "python3 $tmp/host.py $lines $result" pty,raw,echo=0,setsid,ctty,stderr
   case $prog in
     tarnwick)
       mkdir -p "$tmp/home"
       tm -u new-session -d -x 80 -y 25 -s u "cd $tmp/home && QXHOME=$tmp/home $build/tarnwick -p$tmp/tty"
       sleep 1
       tm send-keys -t u Escape
-      wait_pane "[ESC]:" 10
+      wait_pane u "[ESC]:" 10
       tm send-keys -t u B
-      wait_pane "batch>" 10
+      wait_pane u "batch>" 10
       for l in "set novice=off" 'set waitchar=""' "set speed=115200" "sendtext $tmp/up.txt"; do
         tm send-keys -t u -l "$l"
         tm send-keys -t u Enter
@@ -99,22 +75,18 @@ run_one() {
         "picocom -q -b 115200 --send-cmd 'ascii-xfr -s -l 0 -c 0' $tmp/tty"
       sleep 1
       tm send-keys -t u C-a C-s
-      wait_pane "file:" 10
+      wait_pane u "file:" 10
       tm send-keys -t u -l "$tmp/up.txt"
       tm send-keys -t u Enter
       ;;
   esac
   wait_file "$result" 300
   tm kill-server 2>/dev/null || true
-  kill "$socat_pid" 2>/dev/null || true
-  wait "$socat_pid" 2>/dev/null || true
-  socat_pid=
+  stop_host
   read -r seen secs < "$result"
   [ "$seen" -ge "$lines" ] || { echo "$prog: the host saw $seen of $lines lines" >&2; return 1; }
   awk -v n="$lines" -v s="$secs" 'BEGIN { printf "%.0f\n", n / s }'
 }
-
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 declare -A result
 for prog in tarnwick picocom; do
