@@ -56,8 +56,6 @@ size_t utf8_len(unsigned char c) {
 }  // namespace
 
 std::string sjis(std::string_view text) {
-  static Iconv cp932 = open("CP932", "UTF-8");
-  static Iconv jis = open("SHIFT_JIS", "UTF-8");
   std::string out;
   out.reserve(text.size());
   const char* in = text.data();
@@ -68,6 +66,10 @@ std::string sjis(std::string_view text) {
       --left;
       continue;
     }
+    // Opened at the first character beyond ASCII: the conversion modules stay
+    // unloaded in a session that never needs them.
+    static Iconv cp932 = open("CP932", "UTF-8");
+    static Iconv jis = open("SHIFT_JIS", "UTF-8");
     if (cp932 && convert_one(static_cast<iconv_t>(cp932.get()), in, left, out)) continue;
     if (jis && convert_one(static_cast<iconv_t>(jis.get()), in, left, out)) continue;
     const size_t n = std::min(left, utf8_len(static_cast<unsigned char>(*in)));
@@ -79,7 +81,6 @@ std::string sjis(std::string_view text) {
 }
 
 std::string utf8(std::string_view text) {
-  static Iconv cp932 = open("UTF-8", "CP932");
   std::string out;
   out.reserve(text.size() * 2);
   const char* in = text.data();
@@ -90,6 +91,7 @@ std::string utf8(std::string_view text) {
       --left;
       continue;
     }
+    static Iconv cp932 = open("UTF-8", "CP932");
     if (cp932 && convert_one(static_cast<iconv_t>(cp932.get()), in, left, out)) continue;
     ++in;
     --left;

@@ -84,7 +84,8 @@ class PosixPrinterDevice final : public PrinterDevice {
   const Environment* env_ = nullptr;
   std::string target_;
   bool named_ = false;
-  std::array<uint8_t, kHeldBytes> held_{};
+  // Left unfilled: its pages stay untouched until something is printed.
+  std::array<uint8_t, kHeldBytes> held_;
   size_t head_ = 0;  // waiting bytes are held_[head_, tail_)
   size_t tail_ = 0;
   int fd_ = -1;

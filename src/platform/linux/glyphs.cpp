@@ -54,14 +54,15 @@ char32_t decode_utf8(std::string_view s) {
   return cp;
 }
 
-// Kanji glyphs indexed by the 7-bit halves of a cell word, built once.
+// Kanji glyphs indexed by the 7-bit halves of a cell word, each looked up at
+// its first use: a screen touches a few rows of the table, not all 64 KB.
 struct KanjiTable {
+  static constexpr char32_t kKnown = 0x80000000;  // set on an entry once converted
   std::array<char32_t, 128 * 128> cp{};
-  KanjiTable() {
-    for (int lo = 1; lo < 128; ++lo) {
-      const int j1 = lo + 0x20;
-      for (int j2 = 0x21; j2 <= 0x7E; ++j2) cp[lo * 128 + j2] = convert(j1, j2);
-    }
+  char32_t get(int j1, int j2) {
+    char32_t& e = cp[static_cast<size_t>((j1 - 0x20) * 128 + j2)];
+    if (!(e & kKnown)) e = convert(j1, j2) | kKnown;
+    return e & ~kKnown;
   }
   static char32_t convert(int j1, int j2) {
     const auto s = charset::to_sjis(static_cast<uint8_t>(j1), static_cast<uint8_t>(j2));
@@ -74,8 +75,8 @@ struct KanjiTable {
   }
 };
 
-const KanjiTable& kanji_table() {
-  static const KanjiTable table;
+KanjiTable& kanji_table() {
+  static KanjiTable table;
   return table;
 }
 
@@ -94,7 +95,7 @@ char32_t single(uint8_t code) {
 char32_t kanji(uint8_t j1, uint8_t j2) {
   const int lo = j1 - 0x20;
   if (lo < 1 || lo > 127 || j2 < 0x21 || j2 > 0x7E) return 0;
-  return kanji_table().cp[lo * 128 + j2];
+  return kanji_table().get(j1, j2);
 }
 
 Width width_of(char32_t cp) {
