@@ -25,6 +25,10 @@ class Line {
   // Descriptor that becomes readable when received data waits (-1 when the
   // line has none: the simulated host, an idle modem).
   virtual int poll_fd() const = 0;
+  // Descriptor that becomes readable when the line changed without data
+  // (a serial device's modem-control lines), waited on whether or not data
+  // could be taken; -1 when the line has none.
+  virtual int notice_fd() const { return -1; }
   // Data waits that no descriptor shows (queued modem replies, a script).
   virtual bool readable_now() const { return false; }
   // Reads what is waiting, without blocking; returns the count (0 = nothing).

@@ -98,9 +98,13 @@ void Machine::idle(bool want_key) {
   present_now();  // the user sees everything before the program sleeps
   const int64_t deadline = next_deadline();
   wake_ = kNever;
-  // The line is waited on only while a received byte could be taken.
-  std::array<int, 1> fds{serial.poll_fd()};
-  host_.wait(deadline, fds[0] >= 0 ? std::span<const int>(fds) : std::span<const int>(), want_key);
+  // The line's data is waited on only while a received byte could be taken;
+  // its changes without data always.
+  std::array<int, 2> fds{};
+  size_t n = 0;
+  for (const int fd : {serial.poll_fd(), serial.notice_fd()})
+    if (fd >= 0) fds[n++] = fd;
+  host_.wait(deadline, std::span<const int>(fds.data(), n), want_key);
 }
 
 void Machine::delay_ms(int64_t ms) {
@@ -169,6 +173,7 @@ void Machine::serve_child(std::span<const int> child_fds) {
   } else if (!device && serial.poll_fd() >= 0) {
     fds.push_back(serial.poll_fd());
   }
+  if (line.notice_fd() >= 0) fds.push_back(line.notice_fd());
   present_now();
   host_.wait(std::min(next_deadline(), now + kChildTurnMs), fds, false);
 }

@@ -120,6 +120,8 @@ class SerialChips {
   bool service(int64_t now_ms);
   // The descriptor to wait on, only while a received byte could be taken.
   int poll_fd() const;
+  // The line's descriptor of changes without data, waited on always.
+  int notice_fd() const { return line_->notice_fd(); }
   // When service() next has work (INT64_MAX: none).
   int64_t next_deadline() const;
 

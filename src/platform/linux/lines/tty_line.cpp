@@ -61,6 +61,7 @@ std::unique_ptr<TtyLine> TtyLine::open(const std::string& path, const std::strin
     ::tcsetattr(fd, TCSANOW, &tio);
   }
   t->read_modem_lines();
+  if (t->has_modem_lines_) t->watch_ = ModemWatch::on_device(fd);
   return t;
 }
 
@@ -144,14 +145,18 @@ void TtyLine::read_lines_file() {
 bool TtyLine::watching() const { return fd_.is_open() && (has_modem_lines_ || lines_file_); }
 
 void TtyLine::service(int64_t now_ms) {
-  if (watching() && now_ms - modem_read_ms_ >= kModemEveryMs)
+  if (watch_) {
+    if (watch_->take_change()) read_modem_lines();
+    if (watch_->refused()) watch_.reset();  // polled from now on
+  } else if (watching() && now_ms - modem_read_ms_ >= kModemEveryMs) {
     read_modem_lines();
+  }
   if (fd_.is_open() && !fd_.flush()) status_ = errno_text(path_, fd_.error());
 }
 
 int64_t TtyLine::next_deadline() const {
   int64_t d = INT64_MAX;
-  if (watching()) d = modem_read_ms_ + kModemWatchMs;
+  if (watching() && !watch_) d = modem_read_ms_ + kModemWatchMs;
   // Bytes the device did not take yet are offered again soon.
   if (fd_.pending()) d = std::min(d, mono_ms() + 5);
   return d;
@@ -165,6 +170,7 @@ size_t TtyLine::read(std::span<uint8_t> buf) {
     // The device went away (a pty whose other end closed, a USB adapter
     // pulled): say so, and stop waiting on it.
     status_ = fd_.error() ? errno_text(path_, fd_.error()) : path_ + ": end of input";
+    watch_.reset();
     fd_.reset();
     lock_.release();
     read_modem_lines();

@@ -11,15 +11,17 @@
 
 #include "platform/line.h"
 #include "platform/linux/lines/fd_stream.h"
+#include "platform/linux/lines/modem_watch.h"
 #include "platform/linux/lines/uucp_lock.h"
 
 namespace tw {
 
 class TtyLine final : public Line {
  public:
-  // CD, CS and CI are read at most this often while the program is busy, and
-  // at once after DTR or RS changes; an idle wait wakes this often to watch
-  // them on a device that has them.
+  // CD, CS and CI are read when the driver tells of a change (ModemWatch),
+  // and at once after DTR or RS changes. Where it cannot tell (a driver that
+  // refuses the wait, a lines file) they are read at most this often while
+  // the program is busy, and an idle wait wakes this often to watch them.
   static constexpr int64_t kModemEveryMs = 10;
   static constexpr int64_t kModemWatchMs = 100;
   // A device without modem-control lines (the pty of tw_modem) may have its
@@ -32,6 +34,7 @@ class TtyLine final : public Line {
   ~TtyLine() override;
 
   int poll_fd() const override { return fd_.fd(); }
+  int notice_fd() const override { return watch_ ? watch_->fd() : -1; }
   size_t read(std::span<uint8_t> buf) override;
   size_t write(std::span<const uint8_t> bytes) override;
   void wait_writable(int ms) override { fd_.wait_writable(ms); }
@@ -66,6 +69,8 @@ class TtyLine final : public Line {
 
   std::string path_;
   FdStream fd_;
+  // While the driver tells of modem-line changes; stopped before fd_ closes.
+  std::unique_ptr<ModemWatch> watch_;
   UucpLock lock_;
   bool cd_ = true;
   bool cts_ = true;
