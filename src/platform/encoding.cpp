@@ -1,49 +1,19 @@
 #include "platform/encoding.h"
 
-#include <iconv.h>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 
-#include <cerrno>
-#include <memory>
+#include "platform/charset.h"
 
 namespace tw {
 
 namespace {
 
-struct IconvDeleter {
-  void operator()(void* cd) const {
-    if (cd) iconv_close(static_cast<iconv_t>(cd));
-  }
-};
-using Iconv = std::unique_ptr<void, IconvDeleter>;
-
-Iconv open(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  return Iconv(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd);
-}
-
-// Converts one character at a time on failure, so one unknown character
-// costs only itself. Returns false when the first character of in cannot be
-// converted by cd (nothing consumed).
-bool convert_one(iconv_t cd, const char*& in, size_t& inleft, std::string& out) {
-  char buf[16];
-  char* op = buf;
-  size_t oleft = sizeof buf;
-  // Try growing prefixes: a character is at most 4 bytes in either encoding.
-  for (size_t n = 1; n <= 4 && n <= inleft; ++n) {
-    char* ip = const_cast<char*>(in);
-    size_t il = n;
-    op = buf;
-    oleft = sizeof buf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &oleft) != static_cast<size_t>(-1) && il == 0) {
-      out.append(buf, sizeof buf - oleft);
-      in += n;
-      inleft -= n;
-      return true;
-    }
-  }
-  return false;
-}
+// kSingleToUnicode, kPairToUnicode, kCodeBlock, kCodeBlocks, kDropped*:
+// CP932 as the system's converter has it, made at build time. Tables in
+// read-only data: only the pages text really uses are ever read in.
+#include "cp932_tables.inc"
 
 size_t utf8_len(unsigned char c) {
   if (c < 0x80) return 1;
@@ -53,29 +23,56 @@ size_t utf8_len(unsigned char c) {
   return 1;
 }
 
+// The code point of the n-byte UTF-8 sequence at s, or -1 when it is not a
+// well-formed one (overlong, a surrogate, beyond U+10FFFF).
+int32_t decode(const unsigned char* s, size_t n) {
+  static constexpr std::array<uint8_t, 5> kLeadBits{0, 0x7F, 0x1F, 0x0F, 0x07};
+  static constexpr std::array<int32_t, 5> kLeast{0, 0, 0x80, 0x800, 0x10000};
+  int32_t cp = s[0] & kLeadBits[n];
+  for (size_t i = 1; i < n; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return -1;
+    cp = cp << 6 | (s[i] & 0x3F);
+  }
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return -1;
+  return cp;
+}
+
+void put_utf8(char16_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+    return;
+  }
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+  } else {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
 }  // namespace
 
 std::string sjis(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const char* in = text.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   size_t left = text.size();
   while (left > 0) {
-    if (static_cast<unsigned char>(*in) < 0x80) {
-      out.push_back(*in++);
+    if (*in < 0x80) {
+      out.push_back(static_cast<char>(*in++));
       --left;
       continue;
     }
-    // Opened at the first character beyond ASCII: the conversion modules stay
-    // unloaded in a session that never needs them.
-    static Iconv cp932 = open("CP932", "UTF-8");
-    static Iconv jis = open("SHIFT_JIS", "UTF-8");
-    if (cp932 && convert_one(static_cast<iconv_t>(cp932.get()), in, left, out)) continue;
-    if (jis && convert_one(static_cast<iconv_t>(jis.get()), in, left, out)) continue;
-    const size_t n = std::min(left, utf8_len(static_cast<unsigned char>(*in)));
+    const size_t n = std::min(left, utf8_len(*in));
+    const int32_t cp = n == utf8_len(*in) ? decode(in, n) : -1;
     in += n;
     left -= n;
-    out.push_back('?');
+    if (cp >= static_cast<int32_t>(kDroppedFirst) && cp <= static_cast<int32_t>(kDroppedLast)) continue;
+    const uint16_t code = cp >= 0 && cp < 0x10000 ? kCodeBlocks[kCodeBlock[cp >> 8]][cp & 0xFF] : 0;
+    if (code == 0) out.push_back('?');
+    else if (code < 0x100) out.push_back(static_cast<char>(code));
+    else out += {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
   }
   return out;
 }
@@ -83,19 +80,29 @@ std::string sjis(std::string_view text) {
 std::string utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  const char* in = text.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   size_t left = text.size();
   while (left > 0) {
-    if (static_cast<unsigned char>(*in) < 0x80) {
-      out.push_back(*in++);
+    const uint8_t b = *in;
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++in;
       --left;
       continue;
     }
-    static Iconv cp932 = open("UTF-8", "CP932");
-    if (cp932 && convert_one(static_cast<iconv_t>(cp932.get()), in, left, out)) continue;
-    ++in;
-    --left;
-    out += "\xEF\xBF\xBD";
+    char16_t cp = 0;
+    size_t n = 1;
+    if (!charset::is_lead(b)) {
+      cp = kSingleToUnicode[b - 0x80];
+    } else if (left >= 2 && in[1] >= 0x40 && in[1] <= 0xFC) {
+      const int lead = b <= 0x9F ? b - 0x81 : b - 0xE0 + 31;
+      cp = kPairToUnicode[static_cast<size_t>(lead * kTrails + in[1] - 0x40)];
+      n = cp ? 2 : 1;
+    }
+    in += n;
+    left -= n;
+    if (cp) put_utf8(cp, out);
+    else out += "\xEF\xBF\xBD";
   }
   return out;
 }
