@@ -27,15 +27,6 @@
 
 namespace {
 
-// Stand-ins for the scroll-back store and the session log: they keep what
-// the pump hands them, as the real ones do.
-struct Sinks {
-  static constexpr size_t kRing = 1 << 16;
-  std::array<uint8_t, kRing> scroll{};
-  size_t scroll_pos = 0;
-  std::string log;
-};
-
 void BM_Tarnwick(benchmark::State& state, uint16_t code, bool runs) {
   const std::string& bytes = corpus_for(code);
   tw::SimHost host;
@@ -45,13 +36,7 @@ void BM_Tarnwick(benchmark::State& state, uint16_t code, bool runs) {
   p.con.con_set_window(1, p.settings.lines - 1);
   p.settings.rkanji = code;
   p.kanji.kanji_reset();
-  Sinks sinks;
-  p.pump.hooks.scroll_put = [&](uint8_t b) { sinks.scroll[sinks.scroll_pos++ % Sinks::kRing] = b; };
-  p.pump.hooks.log_open = [] { return true; };
-  p.pump.hooks.log_put = [&](uint8_t b) {
-    if (sinks.log.size() > (1 << 16)) sinks.log.clear();
-    sinks.log += static_cast<char>(b);
-  };
+  p.scroll.scroll_open(tw::ScrollStore::Kind::Plain, 64);  // kilobytes of main memory
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   for (auto _ : state) {
     for (size_t i = 0; i < bytes.size();) {

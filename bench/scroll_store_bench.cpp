@@ -36,7 +36,6 @@ struct Rig {
 void BM_Pump(benchmark::State& state, bool store) {
   const std::string& bytes = corpus_for(tw::kCodeEuc);
   Rig r(store ? 96 : 0);
-  if (!store) r.p.pump.hooks.scroll_put = nullptr;
   for (auto _ : state) {
     for (char c : bytes) r.p.pump.pump_byte(static_cast<uint8_t>(c));
     benchmark::DoNotOptimize(r.m.vram.chr.data());

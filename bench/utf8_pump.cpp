@@ -49,13 +49,11 @@ void BM_Pump(benchmark::State& state, uint16_t code) {
   p.con.con_set_window(1, p.settings.lines - 1);
   p.settings.rkanji = code;
   p.kanji.kanji_reset();
-  size_t stored = 0;
-  p.pump.hooks.scroll_put = [&](uint8_t) { ++stored; };
+  p.scroll.scroll_open(tw::ScrollStore::Kind::Plain, 64);  // kilobytes of main memory
   for (auto _ : state) {
     for (char c : bytes) p.pump.pump_byte(static_cast<uint8_t>(c));
     benchmark::DoNotOptimize(m.vram.chr.data());
   }
-  benchmark::DoNotOptimize(stored);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["texts_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kCopies, benchmark::Counter::kIsRate);

@@ -62,8 +62,8 @@ bool BatchRunner::break_requested() {
 }
 
 void BatchRunner::trace_text(std::string_view text) {
-  // Through the pump's scroll-back output, where everything kept is seen.
-  for (char c : text) p_.pump.hooks.scroll_put(static_cast<uint8_t>(c));
+  // Into the scroll-back store, where everything kept is seen.
+  p_.scroll.scroll_put_run(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void BatchRunner::run_lines(LoadedBatch& b) {

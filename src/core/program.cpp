@@ -9,15 +9,6 @@ namespace tw {
 
 // Every member exists here, so each callback can be joined to its peer.
 Program::Program(Machine& machine) : m(machine) {
-  // What the receive pump's output reaches.
-  pump.hooks.scroll_put = [this](uint8_t b) { scroll.scroll_put(b); };
-  pump.hooks.log_open = [this] { return log.is_open(); };
-  pump.hooks.log_put = [this](uint8_t b) { log.put_byte(b); };
-  pump.hooks.log_count_line = [this] { return log.count_line(); };
-  pump.hooks.log_reopen = [this] { log.reopen(); };
-  pump.hooks.live_display_update = [this] { access.update_live_display(); };
-  pump.hooks.autostart_feed = [this](uint8_t b) { autostart.feed(b); };
-
   // The serial driver's reports and questions.
   serial.hooks.rx_line_byte = [this](uint8_t b) { pump.pump_byte(b); };  // no line-end completion
   serial.hooks.carrier_rose = [this] { access.carrier_rose(); };

@@ -13,14 +13,31 @@ void AutoStart::set_auto_start(std::string_view trigger, std::string_view comman
   matched_ = 0;
 }
 
+// The match never backs up: a mismatch starts again at this character.
+size_t AutoStart::next_match(size_t matched, uint8_t b) const {
+  if (b == static_cast<uint8_t>(trigger_[matched])) return matched + 1;
+  return b == static_cast<uint8_t>(trigger_[0]) ? 1 : 0;
+}
+
 void AutoStart::feed(uint8_t b) {
-  if (trigger_.empty() || firing_) return;
-  // The match never backs up: a mismatch starts again at this character.
-  if (b == static_cast<uint8_t>(trigger_[matched_])) {
-    if (++matched_ == trigger_.size()) fire();
-    return;
+  if (!armed()) return;
+  matched_ = next_match(matched_, b);
+  if (matched_ == trigger_.size()) fire();
+}
+
+void AutoStart::feed_run(std::span<const uint8_t> text) {
+  if (!armed()) return;
+  for (const uint8_t b : text) feed(b);
+}
+
+size_t AutoStart::run_before_start(std::span<const uint8_t> text) const {
+  if (!armed()) return text.size();
+  size_t matched = matched_;
+  for (size_t i = 0; i < text.size(); ++i) {
+    matched = next_match(matched, text[i]);
+    if (matched == trigger_.size()) return i;
   }
-  matched_ = b == static_cast<uint8_t>(trigger_[0]) ? 1 : 0;
+  return text.size();
 }
 
 // The host is quiet when nothing more has come since the trigger: what

@@ -4,6 +4,7 @@
 // user registered is typed.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,12 +30,21 @@ class AutoStart {
   void set_auto_start(std::string_view trigger, std::string_view command);
   // Every received character.
   void feed(uint8_t b);
+  // Characters as feed of each would take them; nothing to do while no
+  // trigger is set.
+  void feed_run(std::span<const uint8_t> text);
+  // How many of text can be fed before the one that completes the trigger
+  // (all of it when none would).
+  size_t run_before_start(std::span<const uint8_t> text) const;
 
   const std::string& trigger() const { return trigger_; }
   const std::string& command() const { return command_; }
 
  private:
   void fire();
+  bool armed() const { return !trigger_.empty() && !firing_; }
+  // The characters of the trigger matched after b, from matched before it.
+  size_t next_match(size_t matched, uint8_t b) const;
 
   Program& p_;
   std::string trigger_;

@@ -82,8 +82,26 @@ void SessionLog::put_byte(uint8_t b) {
   if (b == kLf || buffer_.size() >= kBufferBytes) flush();
 }
 
+void SessionLog::put_run(std::span<const uint8_t> bytes) {
+  // CR and LF keep put_byte's rules; the bytes between go in at once, cut
+  // where the buffer fills, so that each write is the one put_byte makes.
+  while (open_ && !bytes.empty()) {
+    const size_t room = kBufferBytes - buffer_.size();
+    size_t k = 0;
+    while (k < bytes.size() && k < room && bytes[k] != kLf && bytes[k] != kCr) ++k;
+    if (k == 0) {
+      put_byte(bytes.front());
+      bytes = bytes.subspan(1);
+      continue;
+    }
+    buffer_.append(reinterpret_cast<const char*>(bytes.data()), k);
+    bytes = bytes.subspan(k);
+    if (buffer_.size() >= kBufferBytes) flush();
+  }
+}
+
 void SessionLog::put_text(std::string_view text) {
-  for (char c : text) put_byte(static_cast<uint8_t>(c));
+  put_run(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 // What fitted stays in the file. A full device closes the log (the text goes

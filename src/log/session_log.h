@@ -4,6 +4,7 @@
 // lputs commands.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,8 @@ class SessionLog {
   // Closes and opens again without a message, so that what was written is kept.
   void reopen() { open(false, false); }
   void put_byte(uint8_t b);
+  // Bytes as put_byte of each would write them.
+  void put_run(std::span<const uint8_t> bytes);
   void put_text(std::string_view text);
   // The line counter after counting one more line (low 16 bits).
   uint16_t count_line();

@@ -215,7 +215,16 @@ int Serial::rs_get() {
 }
 
 void Serial::rs_skip(size_t n) {
-  for (; n > 0 && rx_stopped_ && !ring_.empty(); --n) rs_get();
+  n = std::min(n, ring_.waiting());
+  if (rx_stopped_) {
+    // Down to one byte above the resume threshold no take can let the host
+    // go: those go at once, the rest one by one as rs_get takes them.
+    const size_t waiting = ring_.waiting();
+    const size_t quiet = waiting > kResumeAt + 1 ? std::min(n, waiting - kResumeAt - 1) : 0;
+    ring_.skip(quiet);
+    n -= quiet;
+    for (; n > 0 && rx_stopped_; --n) rs_get();
+  }
   ring_.skip(n);
 }
 

@@ -26,7 +26,7 @@ uint16_t Pump::rx_line_byte(uint8_t x) {
 }
 
 uint16_t Pump::pump_byte(uint8_t x) {
-  if (p_.settings.rawlog && log_is_open()) log(x);
+  if (p_.settings.rawlog) p_.log.put_byte(x);
   counters.count(x);
   return is_control(x) ? control(x) : graphic(x);
 }
@@ -35,8 +35,11 @@ size_t Pump::pump_text(std::span<const uint8_t> bytes) {
   if (esc_state != 0 || !p_.kanji.kanji_passes_ascii()) return 0;
   std::array<uint8_t, kCols> shown;  // after rtrans
   const auto& rtrans = p_.trans.rtrans;
+  // The byte that completes the auto start's trigger goes by itself, so
+  // that it starts with the ring as the byte path leaves it.
+  const size_t most = std::min({bytes.size(), shown.size(), p_.autostart.run_before_start(bytes)});
   size_t n = 0;
-  for (; n < std::min(bytes.size(), shown.size()); ++n) {
+  for (; n < most; ++n) {
     const uint8_t x = bytes[n], b = rtrans[x];
     if (x < 0x20 || x > 0x7E || b < 0x20 || b > 0x7E) break;
     shown[n] = b;
@@ -44,14 +47,15 @@ size_t Pump::pump_text(std::span<const uint8_t> bytes) {
   const Settings& s = p_.settings;
   if (s.echo && n > 0) n = p_.con.con_fast_text(std::span<const uint8_t>(shown.data(), n));
   if (n == 0) return 0;
-  if (s.rawlog && log_is_open()) {
-    for (size_t i = 0; i < n; ++i) log(bytes[i]);
+  const std::span<const uint8_t> raw = bytes.first(n), text(shown.data(), n);
+  if (s.rawlog) p_.log.put_run(raw);
+  for (const uint8_t x : raw) counters.count(x);
+  p_.scroll.scroll_put_run(text.data(), n);
+  if (s.printer) {
+    for (const uint8_t b : text) printer.put(b);
   }
-  for (size_t i = 0; i < n; ++i) counters.count(bytes[i]);
-  for (size_t i = 0; i < n; ++i) store(shown[i]);
-  for (size_t i = 0; i < n; ++i) to_printer(shown[i]);
-  for (size_t i = 0; i < n; ++i) cooked_log(shown[i]);
-  for (size_t i = 0; i < n; ++i) watch(shown[i]);
+  if (!s.rawlog) p_.log.put_run(text);
+  p_.autostart.feed_run(text);
   return n;
 }
 
@@ -62,8 +66,12 @@ int Pump::bottom_margin() const { return p_.vt.bottom_margin; }
 int Pump::esc_feed(uint8_t c) { return p_.vt.esc_feed(c); }
 
 void Pump::cooked_log(uint8_t b) {
-  if (!p_.settings.rawlog && log_is_open()) log(b);
+  if (!p_.settings.rawlog) p_.log.put_byte(b);
 }
+
+void Pump::store(uint8_t b) { p_.scroll.scroll_put(b); }
+
+void Pump::watch(uint8_t b) { p_.autostart.feed(b); }
 
 void Pump::to_printer(uint8_t b) {
   if (p_.settings.printer) printer.put(b);
@@ -180,13 +188,13 @@ void Pump::tab() {
 
 void Pump::line_feed() {
   p_.kanji.kanji_reset_pair();  // a half-received pair is dropped
-  if (log_is_open() && hooks.log_count_line) {
+  if (p_.log.is_open()) {
     // Reopening every 512 lines makes what was written reach the disk.
-    const uint16_t lines = hooks.log_count_line();
-    if ((lines & kLogFlushMask) == kLogFlushMask && hooks.log_reopen) hooks.log_reopen();
+    const uint16_t lines = p_.log.count_line();
+    if ((lines & kLogFlushMask) == kLogFlushMask) p_.log.reopen();
   }
   store(kLf);
-  if (hooks.live_display_update) hooks.live_display_update();
+  p_.access.update_live_display();
   to_printer(kCr);
   to_printer(kLf);
   cooked_log(kLf);

@@ -4,7 +4,6 @@
 // scroll-back store, the printer, the log and the auto-start watcher.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "display/decoded_char.h"
@@ -14,18 +13,6 @@
 namespace tw {
 
 class Program;
-
-// Calls into modules that are not in the tree yet. An empty hook is skipped.
-struct PumpHooks {
-  // Scroll-back store, session log, access record, auto start.
-  std::function<void(uint8_t)> scroll_put;
-  std::function<bool()> log_open;
-  std::function<void(uint8_t)> log_put;       // the log's byte writer
-  std::function<uint16_t()> log_count_line;   // the log's line counter, after counting
-  std::function<void()> log_reopen;           // close and open again, no message
-  std::function<void()> live_display_update;  // time and charge on the label line
-  std::function<void(uint8_t)> autostart_feed;
-};
 
 class Pump {
  public:
@@ -40,7 +27,6 @@ class Pump {
   Pump(const Pump&) = delete;
   Pump& operator=(const Pump&) = delete;
 
-  PumpHooks hooks;
   // 0 none, 1 an escape sequence is open, 2 the ACOS prefix SUB came.
   int esc_state = 0;
   ByteCounters counters;
@@ -52,9 +38,10 @@ class Pump {
   // pair, or the translated control code.
   uint16_t pump_byte(uint8_t x);
   // The leading plain text of bytes (graphic bytes 20h-7Eh outside any
-  // sequence that decode to 20h-7Eh, up to the end of the screen row),
-  // pumped as pump_byte would pump each, the outputs fed per run. Returns how
-  // many bytes were taken (0: pump the next one by itself).
+  // sequence that decode to 20h-7Eh, up to the end of the screen row and
+  // short of a byte that would start the auto start), pumped as pump_byte
+  // would pump each, every output fed once with the run. Returns how many
+  // bytes were taken (0: pump the next one by itself).
   size_t pump_text(std::span<const uint8_t> bytes);
 
  private:
@@ -73,19 +60,11 @@ class Pump {
   int top_margin() const;
   int bottom_margin() const;
   int esc_feed(uint8_t c);
-  bool log_is_open() const { return hooks.log_open && hooks.log_open(); }
-  void log(uint8_t b) {
-    if (hooks.log_put) hooks.log_put(b);
-  }
   // The cooked log (rawlog OFF) gets what is shown.
   void cooked_log(uint8_t b);
   void to_printer(uint8_t b);
-  void store(uint8_t b) {
-    if (hooks.scroll_put) hooks.scroll_put(b);
-  }
-  void watch(uint8_t b) {
-    if (hooks.autostart_feed) hooks.autostart_feed(b);
-  }
+  void store(uint8_t b);
+  void watch(uint8_t b);
 
   Program& p_;
 };

@@ -125,7 +125,7 @@ TEST(BatchBadInput, AnEndlessFileHangsNeitherFreadNorAWait) {
     EXPECT_EQ(r.var("done"), "1");
     EXPECT_EQ(r.errorlevel(), 1);  // nothing to read: the end
   }
-  // A wait on a file fed without end, each byte taking a millisecond as on
+  // A wait on a file fed without end, each turn taking a millisecond as on
   // a line: its time-out comes, and so does ESC.
   struct Case {
     std::string wait;
@@ -135,7 +135,7 @@ TEST(BatchBadInput, AnEndlessFileHangsNeitherFreadNorAWait) {
   for (const Case& c : {Case{"wait \"tarnwick never\",2", -1, 2000}, Case{"wait \"tarnwick never\"", 700, 700}}) {
     BatchRig r;
     ::symlink("/dev/urandom", (r.dir / "noise.txt").c_str());
-    r.p.pump.hooks.scroll_put = [&](uint8_t) { r.host.advance(1); };
+    r.host.on_read_input = [&] { r.host.advance(1); };
     if (c.esc_at >= 0) r.host.type("\x1b", c.esc_at);
     r.section("t", "rsfile noise.txt\n" + c.wait + "\nsetusr after=1");
     r.call("t");

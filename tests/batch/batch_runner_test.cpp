@@ -2,10 +2,12 @@
 // status-line frame and the breaks of a batch that never waits.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "batch/batch_rig.h"
 #include "platform/key_event.h"
+#include "support/stored_text.h"
 
 namespace tw {
 namespace {
@@ -200,22 +202,19 @@ TEST(BatchFrame, StatusLineWhileAnOutermostBatchRunsWithVerbose) {
   r.p.settings.echo = 0;
   r.p.con.con_set_window(1, 24);
   r.p.con.con_goto(5, 3);
-  // The trace marks go to the scroll-back store; the status row is read at each.
-  std::string stored;
-  std::vector<std::string> status;
-  r.p.pump.hooks.scroll_put = [&](uint8_t b) {
-    stored += static_cast<char>(b);
-    if (b == ']') status.push_back(r.row(1));
-  };
+  // The trace marks go to the scroll-back store; at each line the batch
+  // looks for ESC, and the status row is read there.
+  r.p.scroll.scroll_open(ScrollStore::Kind::Plain, 16);
+  std::map<std::string, std::string> status;  // by the marks stored so far
+  r.host.on_read_input = [&] { status.emplace(stored_text(r.p.scroll), r.row(1)); };
   r.file("QX.BCH", "#logon\ncall sub\nadd 1\n#sub\npush\npush\nadd 5\n");
   r.call("logon");
-  EXPECT_EQ(stored, "[logon][1][sub][1][2][3][logon][2][END]");
+  EXPECT_EQ(stored_text(r.p.scroll), "[logon][1][sub][1][2][3][logon][2][END]");
   const std::string frame = "    バッチ処理中      中止: [ESC]   コマンド使用不可      ";
-  ASSERT_EQ(status.size(), 9u);
-  EXPECT_EQ(status[0], frame + "[logon           ]");
-  EXPECT_EQ(status[3], frame + "[sub             ]");
-  EXPECT_EQ(status[7], frame + "[logon           ]");
-  EXPECT_EQ(status[8], "");
+  EXPECT_EQ(status["[logon]"], frame + "[logon           ]");
+  EXPECT_EQ(status["[logon][1][sub]"], frame + "[sub             ]");
+  EXPECT_EQ(status["[logon][1][sub][1][2][3][logon]"], frame + "[logon           ]");
+  EXPECT_EQ(r.row(1), "");
   EXPECT_EQ(screen_attrs(r.m.vram, 0)[0], BatchRunner::kStatusOffAttr);
   EXPECT_EQ(r.p.settings.echo, 1);  // taking the status away turns echo on
   EXPECT_EQ(r.p.con.con_window_top(), 1);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "display/host_feed.h"
+#include "support/stored_text.h"
 #include "support/temp_dir.h"
 
 namespace tw {
@@ -153,7 +154,7 @@ void expect_same_lines(const std::string& got, const std::string& want, const st
 }
 
 struct Received {
-  std::string shown;   // what the receive pump showed, CRs taken out
+  std::string shown;   // what the scroll-back store kept, CRs taken out
   std::string screen;  // the rows left on the screen, as read back
 };
 
@@ -161,12 +162,12 @@ Received receive(uint16_t rkanji, bool keiconv, const std::string& line_bytes) {
   DisplayRig r;
   HostFeed host(r.p);
   Received out;
-  r.p.pump.hooks.scroll_put = [&](uint8_t b) { out.shown += static_cast<char>(b); };
+  r.p.scroll.scroll_open(ScrollStore::Kind::Plain, 1000);  // kilobytes
   r.p.settings.rkanji = rkanji;
   r.p.settings.rkeiconv = keiconv;
   r.p.kanji.kanji_reset();
   host.send(line_bytes);
-  out.shown = without_cr(out.shown);
+  out.shown = without_cr(stored_text(r.p.scroll));
   for (int row = 0; row < r.p.settings.lines - 1; ++row)
     out.screen += r.p.con.vram_read_row(row) + "\n";
   return out;

@@ -53,7 +53,7 @@ TEST(QuietEscapes, AStringThatNeverEndsIsGivenUpAfter4096Bytes) {
   r.p.settings.quietesc = 1;
   // "0;" and 4094 bytes are the string's, the next one gives it up.
   r.receive("\x1B]0;" + std::string(5000, 'a'));
-  EXPECT_EQ(r.stored, std::string(5000 - 4094 - 1, 'a'));
+  EXPECT_EQ(r.stored(), std::string(5000 - 4094 - 1, 'a'));
 }
 
 TEST(QuietEscapes, AlternateScreenOf1049And1047) {

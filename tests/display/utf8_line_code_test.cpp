@@ -31,7 +31,7 @@ TEST_P(Utf8Receive, ShowsTheShiftJisFormOrTheGetaMark) {
   r.p.settings.rkanji = kCodeUtf8;
   if (c.setup) c.setup(r);
   r.receive(c.bytes);
-  EXPECT_EQ(r.stored, c.stored);
+  EXPECT_EQ(r.stored(), c.stored);
 }
 
 void keiconv_off(SessionRig& r) { r.p.settings.rkeiconv = 0; }
@@ -65,7 +65,7 @@ const ReceiveCase kReceiveCases[] = {
     {"TruncatedThenANewCharacter", "\xE3\x81\xE3\x81\x82", G + sjis("あ")},
     {"LeadAfterLead", "\xC3\xC3\xA9\xE3\x81\x82", G + G + sjis("あ")},
     // A control code ends a broken character and still acts.
-    {"TruncatedThenLineEnd", "\xE3\x81\r\n\x82", G + "\r\n" + G},
+    {"TruncatedThenLineEnd", "\xE3\x81\r\n\x82", G + "\n" + G},
     {"TruncatedThenTab", "\xE2\x94\tx", G + "      x"},
     {"ReceiveTableTakesSingleBytes", "a\xEF\xBD\xB1\xE3\x81\x82",
      "b" "k" + sjis("あ"), [](SessionRig& r) {
@@ -81,7 +81,7 @@ TEST(Utf8Receive, EscapeAfterABrokenCharacterIsStillASequence) {
   SessionRig r;
   r.p.settings.rkanji = kCodeUtf8;
   r.receive("\xE3\x81\x1B[7mA\x1B[0m\xE3\x81\x1B[3;5HB");
-  EXPECT_EQ(r.stored, G + "A" + G + "B");
+  EXPECT_EQ(r.stored(), G + "A" + G + "B");
   EXPECT_EQ(r.row(1), "〓A〓");
   EXPECT_EQ(r.row(3), "    B");
   EXPECT_EQ(r.p.vt.unrecognised().size(), 0);
@@ -100,7 +100,7 @@ TEST(Utf8Receive, ControlsAndEscapesActAsUnderNone) {
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(utf8.row(row), none.row(row)) << row;
   EXPECT_EQ(utf8.x(), none.x());
   EXPECT_EQ(utf8.y(), none.y());
-  EXPECT_EQ(utf8.stored, none.stored);
+  EXPECT_EQ(utf8.stored(), none.stored());
   EXPECT_EQ(utf8.p.settings.reverse, 1);
 }
 
@@ -111,7 +111,7 @@ TEST(Utf8Receive, LogsAndCountersSeeWhatTheySeeForTheOtherCodes) {
     r.p.settings.rkanji = kCodeUtf8;
     r.p.settings.rawlog = raw;
     r.receive(host);
-    EXPECT_EQ(r.logged, raw ? host : sjis("あ") + "\x86\xA2x\n") << raw;
+    EXPECT_EQ(r.logged(), raw ? host : sjis("あ") + "\x86\xA2x\n") << raw;
     EXPECT_EQ(r.p.pump.counters.at(0xE3), 1);
     EXPECT_EQ(r.p.pump.counters.at(0x82), 1);
     EXPECT_EQ(r.p.pump.counters.at(0x81), 1);
@@ -124,7 +124,7 @@ TEST(Utf8Receive, TheCodeSetSettingDropsAHalfCharacter) {
   r.receive("\xE3\x81");
   r.p.kanji.kanji_reset();
   r.receive("\x82" "a");
-  EXPECT_EQ(r.stored, G + "a");  // the continuation alone is broken
+  EXPECT_EQ(r.stored(), G + "a");  // the continuation alone is broken
 }
 
 // Host text in reads split at every byte, and placed so that every byte
@@ -138,7 +138,7 @@ TEST(Utf8Receive, CharactersSplitAcrossReadsAndTheRingsWrapComeOutWhole) {
     r.line.after(100).reply(text.substr(0, cut)).after(100).reply(text.substr(cut));
     r.esc_at(1000);
     r.p.term.terminal_loop();
-    EXPECT_EQ(r.stored, shown) << "cut after byte " << cut;
+    EXPECT_EQ(r.stored(), shown) << "cut after byte " << cut;
   }
   for (size_t into = 1; into <= 3; ++into) {
     TerminalRig r;
@@ -149,8 +149,8 @@ TEST(Utf8Receive, CharactersSplitAcrossReadsAndTheRingsWrapComeOutWhole) {
     r.line.feed(filler + text);
     r.esc_at(60000);
     r.p.term.terminal_loop();
-    ASSERT_GE(r.stored.size(), shown.size());
-    EXPECT_EQ(r.stored.substr(r.stored.size() - shown.size()), shown) << into;
+    ASSERT_GE(r.stored().size(), shown.size());
+    EXPECT_EQ(r.stored().substr(r.stored().size() - shown.size()), shown) << into;
     EXPECT_EQ(r.p.serial.ring().read_pos(), text.size() - kEmojiAt - into) << "wrapped inside the emoji";
   }
 }

@@ -8,11 +8,13 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "lines/real_peers.h"
 #include "lines/real_program.h"
 #include "platform/control_codes.h"
+#include "support/temp_dir.h"
 
 namespace tw {
 namespace {
@@ -28,23 +30,28 @@ std::string pattern_bytes() {
 }
 
 struct HeldProgram : peers::RealProgram {
-  std::string got;  // every byte the receive pump took, from its raw log
+  test::TempDir dir;
 
+  // Every byte the receive pump takes goes to a raw binary log.
   HeldProgram() {
     p.settings.rsmode = "N81RN";
     p.settings.rawlog = 1;
-    p.pump.hooks.log_open = [] { return true; };
-    p.pump.hooks.log_put = [this](uint8_t b) {
-      got.push_back(static_cast<char>(b));
-      if (got.size() == kTotal) m.keyboard.type("\x1b");  // all there: the menu key ends the loop
-    };
-    got.reserve(kTotal);
+    p.settings.binlog = 1;
+    p.settings.redundancy = 0;  // no logon block
+    p.settings.logdir = dir.path() + "/";
+  }
+  std::string got() {
+    p.log.close();
+    std::ifstream in(m.files.posix_path(p.log.last_path()), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   // Services the machine without reading the ring for a while (the driver
   // stops the host by itself), checks while_held, then runs the terminal
-  // loop until everything came (or the limit is up).
-  void hold_then_run(const std::function<void()>& while_held) {
+  // loop until everything came (or the limit is up): ESC, typed ahead of
+  // each turn, ends each call after one turn.
+  void hold_then_run(const std::string& data, const std::function<void()>& while_held) {
+    ASSERT_TRUE(p.log.open(true, false));
     p.serial.rs_setup();
     const int64_t end = mono_ms() + kHoldMs;
     while (mono_ms() < end) {
@@ -56,11 +63,20 @@ struct HeldProgram : peers::RealProgram {
     EXPECT_EQ(p.serial.rts_state(), 0);
     EXPECT_GT(p.serial.ring().waiting(), Serial::kStopAbove);
     while_held();
-    const int64_t limit = mono_ms() + kReadLimitMs;
-    p.pump.hooks.live_display_update = [&] {
-      if (mono_ms() > limit) m.keyboard.type("\x1b");
+    // The byte counters (16 bits each, fewer bytes of each value here) say
+    // when every byte came.
+    ByteCounters want;
+    for (const char c : data) want.count(static_cast<uint8_t>(c));
+    const auto all_came = [&] {
+      for (int v = 0; v < ByteCounters::kValues; ++v)
+        if (p.pump.counters.at(static_cast<uint8_t>(v)) != want.at(static_cast<uint8_t>(v))) return false;
+      return true;
     };
-    EXPECT_EQ(p.term.terminal_loop(), Terminal::kOpenMenu);
+    const int64_t limit = mono_ms() + kReadLimitMs;
+    while (!all_came() && mono_ms() < limit) {
+      m.keyboard.type("\x1b");
+      ASSERT_EQ(p.term.terminal_loop(), Terminal::kOpenMenu);
+    }
     EXPECT_FALSE(p.serial.rx_stopped());
   }
 };
@@ -73,9 +89,10 @@ TEST(BackPressure, ExecHostHeldByTheDriverLosesNothing) {
   std::string error;
   ASSERT_TRUE(r.p.serial.attach_line("exec:stty raw -echo; exec cat " + (dir / "data.bin"), dir.path(), error));
   ASSERT_EQ(error, "");
-  r.hold_then_run([&] { EXPECT_TRUE(r.m.serial.line().carrier()); });  // the writer is still at it, held
-  EXPECT_EQ(r.got.size(), kTotal);
-  EXPECT_TRUE(r.got == data);
+  r.hold_then_run(data, [&] { EXPECT_TRUE(r.m.serial.line().carrier()); });  // the writer is still at it, held
+  const std::string got = r.got();
+  EXPECT_EQ(got.size(), kTotal);
+  EXPECT_TRUE(got == data);
 }
 
 TEST(BackPressure, TcpHostHeldByTheDriverLosesNothing) {
@@ -99,10 +116,11 @@ TEST(BackPressure, TcpHostHeldByTheDriverLosesNothing) {
   std::string error;
   ASSERT_TRUE(r.p.serial.attach_line("tcp:" + server.address(), "", error));
   ASSERT_EQ(error, "");
-  r.hold_then_run([&] { EXPECT_LT(written.load(), kTotal / 2); });  // the sender is held by TCP
+  r.hold_then_run(data, [&] { EXPECT_LT(written.load(), kTotal / 2); });  // the sender is held by TCP
   writer.join();
-  EXPECT_EQ(r.got.size(), kTotal);
-  EXPECT_TRUE(r.got == data);
+  const std::string got = r.got();
+  EXPECT_EQ(got.size(), kTotal);
+  EXPECT_TRUE(got == data);
 }
 
 // AddressSanitizer keeps freed memory in quarantine and shadows the rest:
@@ -148,9 +166,12 @@ TEST(BackPressure, AHostThatNeverReadsHoldsTheSenderWithTheTerminalLive) {
   r.m.work.fkey_line = 0;
   // What the host sends while the sender waits is shown; its text stands for
   // the user, who presses ESC on seeing it.
+  // It reaches the screen through vector 29h, watched here as a console
+  // capture would.
   std::string shown;
   int64_t esc_at = 0;
-  r.p.pump.hooks.scroll_put = [&](uint8_t b) {
+  r.m.vectors.fast_putc = [&](uint8_t b) {
+    r.m.console.fast_putc(b);
     shown.push_back(static_cast<char>(b));
     if (esc_at == 0 && shown.find("press ESC") != std::string::npos) {
       esc_at = mono_ms();

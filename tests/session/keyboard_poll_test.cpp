@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "terminal_rig.h"
 
 namespace tw {
@@ -12,9 +11,7 @@ namespace {
 
 TEST(KbdPoll, LogKeyTogglesTheLogAndGivesNothing) {
   TerminalRig r;
-  test::TempDir dir;
-  r.m.files.set_root(dir.path());
-  r.m.files.set_current_dir(dir.path());
+  r.p.log.close();  // the rig's own; the toggle opens one in the same directory
   r.host.type("\xFE" "a\xFE");
   EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
   EXPECT_TRUE(r.p.log.is_open());  // the log's toggle ran
@@ -24,8 +21,9 @@ TEST(KbdPoll, LogKeyTogglesTheLogAndGivesNothing) {
 }
 
 TEST(KbdPoll, RollKeysGoToTheViewerAndGiveNothing) {
-  // The viewer does not open yet, so the keys after a roll key are plain keys.
+  // Without a store the viewer does not open, so the keys after a roll key are plain keys.
   TerminalRig r;
+  r.p.scroll.scroll_open(ScrollStore::Kind::Plain, 0);
   r.host.type("\x7F" "x\xFD" "y");
   EXPECT_EQ(r.p.kbd.kbd_poll(), KeyboardPoll::kNone);
   EXPECT_EQ(r.p.kbd.kbd_poll(), 'x');

@@ -31,7 +31,7 @@ TEST(ReceivePump, LineEndsAreCompletedAsRxtermSays) {
     r.receive(c.bytes);
     EXPECT_EQ(r.row(1), c.row1) << c.rxterm << " " << c.bytes;
     EXPECT_EQ(r.row(2), c.row2) << c.rxterm << " " << c.bytes;
-    EXPECT_EQ(r.logged, c.log) << c.rxterm << " " << c.bytes;
+    EXPECT_EQ(r.logged(), c.log) << c.rxterm << " " << c.bytes;
   }
 }
 
@@ -41,7 +41,7 @@ TEST(ReceivePump, DefaultClearCharactersClearTheWindowAndLogOneLineFeed) {
     r.receive(std::string("one\r\ntwo") + clear + "x");
     EXPECT_EQ(r.row(1), "x");
     EXPECT_EQ(r.row(2), "");
-    EXPECT_EQ(r.logged, "one\ntwo\nx");
+    EXPECT_EQ(r.logged(), "one\ntwo\nx");
     EXPECT_EQ(r.p.pump.esc_state, 0);  // SUB in clrchar never arms the ACOS prefix
   }
 }
@@ -58,7 +58,7 @@ TEST(ReceivePump, EmptiedClrcharMakesFfALineFeedAndSubTheAcosPrefix) {
   EXPECT_EQ(r.row(2), "  cd");
   EXPECT_EQ(r.row(3), "z");  // the byte after SUB is taken by the prefix
   EXPECT_EQ(prn.printed, "ab\x0C\r\ncd\r\nz");
-  EXPECT_EQ(r.logged, "ab\ncd\nz");
+  EXPECT_EQ(r.logged(), "ab\ncd\nz");
 }
 
 TEST(ReceivePump, FormFeedReachesThePrinterOnlyWithVt100Off) {
@@ -79,17 +79,18 @@ TEST(ReceivePump, BackspaceAtColumnOneIsKeptButDoesNotMove) {
     const char* bytes;
     const char* row;
     int x;
+    const char* stored;  // the store takes back what it has on the line
   } cases[] = {
-      {"\bX", "X", 2},
-      {"ab\bX", "aX", 3},
+      {"\bX", "X", 2, "X"},
+      {"ab\bX", "aX", 3, "aX"},
   };
   for (const auto& c : cases) {
     SessionRig r;
     r.receive(c.bytes);
     EXPECT_EQ(r.row(1), c.row) << c.bytes;
     EXPECT_EQ(r.x(), c.x) << c.bytes;
-    EXPECT_EQ(r.stored, c.bytes);
-    EXPECT_EQ(r.logged, c.bytes);
+    EXPECT_EQ(r.stored(), c.stored);
+    EXPECT_EQ(r.logged(), c.bytes);
   }
 }
 
@@ -105,8 +106,8 @@ TEST(ReceivePump, EchoOffShowsNothingButFeedsStoreLogAndPrinter) {
   EXPECT_EQ(r.x(), 1);
   EXPECT_EQ(r.host.beeps, 0);
   // The screen's cursor stands still at column 1, so HT stores 8 blanks.
-  EXPECT_EQ(r.stored, "ab\r\ncd        x");
-  EXPECT_EQ(r.logged, "ab\ncd\tx");
+  EXPECT_EQ(r.stored(), "ab\ncd        x");
+  EXPECT_EQ(r.logged(), "ab\ncd\tx");
   EXPECT_EQ(prn.printed, "ab\r\ncd\tx");
 }
 
@@ -115,10 +116,10 @@ TEST(ReceivePump, RawLogGetsEveryByteOnceAsReceivedCookedOnlyWhatIsShown) {
   SessionRig raw;
   raw.p.settings.rawlog = 1;
   raw.receive(bytes);
-  EXPECT_EQ(raw.logged, bytes);
+  EXPECT_EQ(raw.logged(), bytes);
   SessionRig cooked;
   cooked.receive(bytes);
-  EXPECT_EQ(cooked.logged, "ab\n\nc\bd");
+  EXPECT_EQ(cooked.logged(), "ab\n\nc\bd");
 }
 
 TEST(ReceivePump, EscapeSequencesReachOnlyTheRawLog) {
@@ -126,11 +127,11 @@ TEST(ReceivePump, EscapeSequencesReachOnlyTheRawLog) {
   SessionRig raw;
   raw.p.settings.rawlog = 1;
   raw.receive(bytes);
-  EXPECT_EQ(raw.logged, bytes);
+  EXPECT_EQ(raw.logged(), bytes);
   SessionRig cooked;
   cooked.receive(bytes);
-  EXPECT_EQ(cooked.logged, "ab\n");
-  EXPECT_EQ(cooked.stored, "ab\r\n");
+  EXPECT_EQ(cooked.logged(), "ab\n");
+  EXPECT_EQ(cooked.stored(), "ab\n");
   EXPECT_EQ(cooked.row(1), "ab");
 }
 
@@ -143,12 +144,12 @@ TEST(ReceivePump, ControlCharactersInsideASequenceAreActedOnAtOnce) {
 
 TEST(ReceivePump, NoLogWritesWhileNoLogIsOpen) {
   SessionRig r;
-  r.log_open = false;
+  r.p.log.close();
   r.p.settings.rawlog = 1;
   r.receive("ab\r\n");
   r.p.settings.rawlog = 0;
   r.receive("cd\r\n");
-  EXPECT_EQ(r.logged, "");
+  EXPECT_EQ(r.logged(), "");
 }
 
 TEST(ReceivePump, CountsEveryByteThatEntersIncludingCompletedLineEnds) {
@@ -163,13 +164,16 @@ TEST(ReceivePump, CountsEveryByteThatEntersIncludingCompletedLineEnds) {
 }
 
 TEST(ReceivePump, LogIsReopenedWhenItsLineCountHasTheLowNineBitsSet) {
+  // The file is taken away before every line: only a reopening makes it anew.
   SessionRig r;
-  uint16_t lines = 0;
-  std::vector<uint16_t> reopened_at;
-  r.p.pump.hooks.log_count_line = [&] { return ++lines; };
-  r.p.pump.hooks.log_reopen = [&] { reopened_at.push_back(lines); };
-  for (int i = 0; i < 1100; ++i) r.receive("\n");
-  EXPECT_EQ(reopened_at, (std::vector<uint16_t>{511, 1023}));
+  const std::string path = r.m.files.posix_path(r.p.log.last_path());
+  std::vector<uint32_t> reopened_at;
+  for (int i = 0; i < 1100; ++i) {
+    std::filesystem::remove(path);
+    r.receive("\n");
+    if (std::filesystem::exists(path)) reopened_at.push_back(r.p.log.log_lines());
+  }
+  EXPECT_EQ(reopened_at, (std::vector<uint32_t>{511, 1023}));
 }
 
 TEST(ReceivePump, BellGoesThroughTheAlertOrToTheConsole) {
@@ -223,13 +227,12 @@ TEST(ReceivePump, RegionScrollsWhenTheBottomMarginWouldOverflow) {
     r.p.vt.top_margin = 2;
     r.p.vt.bottom_margin = 5;
     r.p.con.con_goto(c.column, 5);
-    r.stored.clear();
     r.receive(c.bytes);
     const std::string label = std::to_string(c.column) + " " + c.bytes;
     EXPECT_EQ(r.row(1), "r1") << label;
     for (int n = 2; n <= 5; ++n) EXPECT_EQ(r.row(n), c.rows2to5[n - 2]) << label << " row " << n;
     EXPECT_EQ(r.row(6), "r6") << label;
-    EXPECT_EQ(r.stored, c.stored) << label;
+    EXPECT_EQ(r.stored(), c.stored) << label;
   }
 }
 
@@ -301,8 +304,8 @@ TEST(ReceivePump, PairResultAndStoredBytesOfAKanji) {
   EXPECT_EQ(r.p.pump.pump_byte(0x88), 0);
   EXPECT_EQ(r.p.pump.pump_byte(0x9F), 0x889F);
   EXPECT_EQ(r.row(1), "亜");
-  EXPECT_EQ(r.stored, "\x88\x9F");
-  EXPECT_EQ(r.logged, "\x88\x9F");
+  EXPECT_EQ(r.stored(), "\x88\x9F");
+  EXPECT_EQ(r.logged(), "\x88\x9F");
 }
 
 TEST(ReceivePump, LineFeedDropsAHalfReceivedPair) {
@@ -323,7 +326,7 @@ TEST(ReceivePump, ControlCharactersGoThroughTheReceiveTable) {
   EXPECT_EQ(r.row(2), " x");
   EXPECT_EQ(r.p.pump.counters.at('\r'), 1);  // counted before translation
   EXPECT_EQ(r.p.pump.counters.at('\n'), 0);
-  EXPECT_EQ(r.logged, "a\nx");
+  EXPECT_EQ(r.logged(), "a\nx");
 }
 
 TEST(ReceivePump, AcosPrefixWithSubOutOfClrchar) {
@@ -338,8 +341,8 @@ TEST(ReceivePump, GraphCodeGoesStraightIntoTheCell) {
   r.receive("\x1B(0q");  // DEC special graphics: a horizontal line
   EXPECT_EQ(r.x(), 2);
   EXPECT_EQ(r.m.vram.ch(0, 0, 0), 0x95);
-  EXPECT_EQ(r.stored, " ");
-  EXPECT_EQ(r.logged, " ");
+  EXPECT_EQ(r.stored(), " ");
+  EXPECT_EQ(r.logged(), " ");
 }
 
 TEST(ReceivePump, ShiftOutAndInSwitchGlOnlyInShiftMode) {

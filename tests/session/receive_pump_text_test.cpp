@@ -1,6 +1,7 @@
 // The receive pump's run path against its byte path: the same received
 // bytes under the same settings leave the same screen, cursor, scroll-back,
-// log, printer, byte counts and decoder state, whichever path took them.
+// log, printer, byte counts, decoder state and auto starts (each one lets a
+// second of virtual time pass), whichever path took them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,15 +42,16 @@ struct PathRig : SessionRig {
   }
 };
 
-void expect_same(const PathRig& a, const PathRig& b, const std::string& what) {
+void expect_same(PathRig& a, PathRig& b, const std::string& what) {
   EXPECT_TRUE(a.m.vram.chr == b.m.vram.chr) << what;
   EXPECT_TRUE(a.m.vram.atr == b.m.vram.atr) << what;
   EXPECT_EQ(a.m.work.cursor_row, b.m.work.cursor_row) << what;
   EXPECT_EQ(a.m.work.cursor_col, b.m.work.cursor_col) << what;
   EXPECT_EQ(a.m.crt.cursor_col, b.m.crt.cursor_col) << what;
-  EXPECT_EQ(a.stored, b.stored) << what;
-  EXPECT_EQ(a.logged, b.logged) << what;
+  EXPECT_EQ(a.stored(), b.stored()) << what;
+  EXPECT_EQ(a.logged(), b.logged()) << what;
   EXPECT_EQ(a.prn.printed, b.prn.printed) << what;
+  EXPECT_EQ(a.m.now_ms(), b.m.now_ms()) << what;
   EXPECT_EQ(a.p.pump.esc_state, b.p.pump.esc_state) << what;
   EXPECT_EQ(a.p.kanji.pair_pending(), b.p.kanji.pair_pending()) << what;
   for (int v = 0; v < ByteCounters::kValues; ++v)
@@ -68,7 +70,8 @@ std::string host_text(uint32_t seed, size_t pieces) {
       "\x1B[5;12r", "\x1B[r", "\x1B[24;70H", "\x1B[1;31m", "\x1B[0m", "\x1B[K", "\x1B[2J", "\x1B[7m",
       "\x1B[?7l", "\x1B[?7h", "\x1B" "7", "\x1B" "8", "\x1B" "D", "\x1B" "M", "\x1B(0lqk\x1B(B", "\x1B(J",
       "\x1B$B\x30\x21\x46\x7C\x1B(B", "\x1B$B\x30", "\x1B(I\x31\x32\x1B(B", "\x88\x9F\x82\xA0", "\x88",
-      "\xB1\xB2", "\x1Bp", "\x1B[", "\x1B[3", "\x1B" "c", "\xE6\x97\xA5", "\xE6\x97", "\xEF\xBD\xB1"};
+      "\xB1\xB2", "\x1Bp", "\x1B[", "\x1B[3", "\x1B" "c", "\xE6\x97\xA5", "\xE6\x97", "\xEF\xBD\xB1",
+      "login: ", "logi"};
   std::string s;
   for (size_t i = 0; i < pieces; ++i) {
     switch (pick(4)) {
@@ -92,8 +95,17 @@ TEST(PumpText, RunsLeaveWhatByteByByteLeaves) {
   const struct {
     const char* name;
     std::function<void(Program&)> set;
+    bool starts = false;  // the auto start fires
   } cases[] = {
       {"defaults", [](Program&) {}},
+      {"log closed", [](Program& p) { p.log.close(); }},
+      {"auto start armed", [](Program& p) { p.autostart.set_auto_start("gin: ", ""); }, true},
+      {"auto start armed, raw log", [](Program& p) {
+         p.settings.rawlog = 1;
+         p.autostart.set_auto_start("in", "");
+       }, true},
+      {"auto start never matched", [](Program& p) { p.autostart.set_auto_start("login:~~", ""); }},
+      {"no store", [](Program& p) { p.scroll.scroll_open(ScrollStore::Kind::Plain, 0); }},
       {"echo off", [](Program& p) { p.settings.echo = 0; }},
       {"atwrap off", [](Program& p) { p.settings.atwrap = 0; }},
       {"raw log", [](Program& p) { p.settings.rawlog = 1; }},
@@ -123,6 +135,7 @@ TEST(PumpText, RunsLeaveWhatByteByByteLeaves) {
       total += text.size();
       bytes.receive(text);
       expect_same(runs, bytes, std::string(c.name) + ", seed " + std::to_string(seed));
+      EXPECT_EQ(runs.m.now_ms() > 0, c.starts) << c.name << ", seed " << seed;
     }
     EXPECT_GT(in_runs, total / 4) << c.name;  // the run path did its share
   }

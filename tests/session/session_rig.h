@@ -1,5 +1,6 @@
 // A program on the simulated machine set up as the terminal runs it (window
-// rows 1-24), with the scroll-back store and the session log observed.
+// rows 1-24), with a scroll-back store in main memory and a binary session
+// log (every byte it is given is kept) open in a directory of its own.
 #pragma once
 #include <cstdio>
 #include <filesystem>
@@ -9,19 +10,31 @@
 #include <string_view>
 
 #include "support/program_rig.h"
+#include "support/stored_text.h"
+#include "support/temp_dir.h"
 
 namespace tw {
 
 struct SessionRig : ProgramRig {
-  std::string stored;  // what reached the scroll-back store
-  std::string logged;  // what reached the session log
-  bool log_open = true;
+  test::TempDir dir;
 
   SessionRig() {
     p.con.con_set_window(1, 24);
-    p.pump.hooks.scroll_put = [this](uint8_t b) { stored += static_cast<char>(b); };
-    p.pump.hooks.log_open = [this] { return log_open; };
-    p.pump.hooks.log_put = [this](uint8_t b) { logged += static_cast<char>(b); };
+    p.settings.logdir = dir.path() + "/";
+    p.settings.binlog = 1;
+    p.log.open(true, false);
+    p.scroll.scroll_open(ScrollStore::Kind::Plain, kStoreKilobytes);
+  }
+  static constexpr int32_t kStoreKilobytes = 256;
+  // What the scroll-back store keeps.
+  std::string stored() const { return stored_text(p.scroll); }
+  // What the session log wrote; closes the log, so it comes last.
+  std::string logged() {
+    p.log.close();
+    std::ifstream in(p.m.files.posix_path(p.log.last_path()), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
   }
   // Bytes from the line, through the received-byte entry.
   void receive(std::string_view bytes) {

@@ -22,6 +22,7 @@ void SimHost::type(std::string_view text, int64_t at_ms) {
 }
 
 bool SimHost::read_input(Keyboard& kbd) {
+  if (on_read_input) on_read_input();
   bool any = false;
   while (!events_.empty() && events_.front().at <= now_) {
     kbd.key(events_.front().ev);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,9 @@ class SimHost final : public Host {
   void advance(int64_t ms) { now_ += ms; }
   bool keys_pending() const { return !events_.empty(); }
 
+  // The test's look at the machine each time the program reads the keys
+  // (to react to what it shows, or to let time pass on a busy program).
+  std::function<void()> on_read_input;
   uint64_t free_bytes = 8u << 20;  // what free_memory reports
   int frames = 0;
   int beeps = 0;
