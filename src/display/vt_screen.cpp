@@ -2,6 +2,7 @@
 // shifts within a row, cell fills, and the alternate-screen buffer. Each
 // clamps its own arguments to the screen, so callers need not.
 #include <algorithm>
+#include <cstring>
 
 #include "core/program.h"
 #include "display/vt100.h"
@@ -13,6 +14,15 @@ namespace {
 constexpr uint16_t kSpace = 0x20;
 
 int cell(int x, int y) { return TextVram::index(0, y - 1, x - 1); }
+
+// n words of w from `to`, four at a time: a word at a time (std::fill_n
+// here) made the row blanked at every region scroll cost as much as
+// moving the rows.
+void fill_words(uint16_t* to, int n, uint16_t w) {
+  const uint64_t four = w * 0x0001000100010001ULL;
+  for (; n >= 4; n -= 4, to += 4) std::memcpy(to, &four, sizeof four);
+  for (; n > 0; --n) *to++ = w;
+}
 
 }  // namespace
 
@@ -66,8 +76,8 @@ void Vt100::vt_fill_cells(uint8_t a, int x, int y, int n) {
   n = std::min(n, kRows * kCols - first);
   if (n <= 0) return;
   TextVram& v = p_.m.vram;
-  std::fill_n(v.chr.begin() + cell(x, y), n, kSpace);
-  std::fill_n(v.atr.begin() + cell(x, y), n, a);
+  fill_words(v.chr.data() + cell(x, y), n, kSpace);
+  fill_words(v.atr.data() + cell(x, y), n, a);
 }
 
 void Vt100::vt_free_alt_screen() {

@@ -1,6 +1,7 @@
 #include "scrollback/scroll_store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/program.h"
 #include "platform/charset.h"
@@ -160,16 +161,24 @@ void ScrollStore::scroll_put(uint8_t b) {
 
 void ScrollStore::scroll_put_run(const uint8_t* s, size_t n) {
   if (no_buffer_ || p_.settings.bsstop) return;
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = s[i];
-    // Plain ASCII inside the line needs none of the rules below.
-    if (b >= 0x20 && b < 0x7F && !cr_pending_ && column_ < kColumns) {
-      ++column_;
-      lead_pending_ = false;
-      write(b);
-    } else {
-      put_slow(b);
+  for (size_t i = 0; i < n;) {
+    // Plain ASCII inside the line needs none of put_slow's rules: as much
+    // of it as the line and the ring's end leave room for goes in at once.
+    size_t k = 0;
+    if (!cr_pending_) {
+      const size_t most = std::min({n - i, static_cast<size_t>(kColumns - column_), size_t{size_ - write_pos_}});
+      while (k < most && s[i + k] >= 0x20 && s[i + k] < 0x7F) ++k;
     }
+    if (k == 0) {
+      put_slow(s[i++]);
+      continue;
+    }
+    std::memcpy(area_.data() + write_pos_, s + i, k);
+    write_pos_ += static_cast<uint32_t>(k);
+    if (write_pos_ == size_) write_pos_ = 0, wrapped_ = true;
+    column_ += static_cast<int>(k);
+    lead_pending_ = false;
+    i += k;
   }
 }
 

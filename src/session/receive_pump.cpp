@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/program.h"
 #include "platform/control_codes.h"
@@ -13,6 +14,14 @@ constexpr int kCols = 80;
 constexpr int kShiftModePos = 4;  // rsmode: fifth character 'S' makes SO and SI work
 
 constexpr bool is_control(uint8_t x) { return x < 0x20 || x == kDel; }
+constexpr bool is_text(uint8_t x) { return static_cast<uint8_t>(x - 0x20) <= 0x7E - 0x20; }
+
+// The receive table leaves 20h-7Eh as they are (unless the user changed
+// it): a run is then shown as it came, looked up in no table.
+bool text_untranslated(const TranslationTables::Table& t) {
+  static constexpr TranslationTables::Table kSame = TranslationTables::identity();
+  return std::memcmp(t.data() + 0x20, kSame.data() + 0x20, 0x7F - 0x20) == 0;
+}
 }  // namespace
 
 Pump::Pump(Program& p) : printer(p), p_(p) {}
@@ -32,22 +41,28 @@ uint16_t Pump::pump_byte(uint8_t x) {
 }
 
 size_t Pump::pump_text(std::span<const uint8_t> bytes) {
-  if (esc_state != 0 || !p_.kanji.kanji_passes_ascii()) return 0;
+  if (esc_state != 0 || bytes.empty() || !is_text(bytes[0]) || !p_.kanji.kanji_passes_ascii()) return 0;
   std::array<uint8_t, kCols> shown;  // after rtrans
   const auto& rtrans = p_.trans.rtrans;
   // The byte that completes the auto start's trigger goes by itself, so
   // that it starts with the ring as the byte path leaves it.
   const size_t most = std::min({bytes.size(), shown.size(), p_.autostart.run_before_start(bytes)});
   size_t n = 0;
-  for (; n < most; ++n) {
-    const uint8_t x = bytes[n], b = rtrans[x];
-    if (x < 0x20 || x > 0x7E || b < 0x20 || b > 0x7E) break;
-    shown[n] = b;
+  const uint8_t* text_bytes = bytes.data();
+  if (text_untranslated(rtrans)) {
+    while (n < most && is_text(bytes[n])) ++n;
+  } else {
+    for (; n < most; ++n) {
+      const uint8_t x = bytes[n], b = rtrans[x];
+      if (!is_text(x) || !is_text(b)) break;
+      shown[n] = b;
+    }
+    text_bytes = shown.data();
   }
   const Settings& s = p_.settings;
-  if (s.echo && n > 0) n = p_.con.con_fast_text(std::span<const uint8_t>(shown.data(), n));
+  if (s.echo && n > 0) n = p_.con.con_fast_text(std::span<const uint8_t>(text_bytes, n));
   if (n == 0) return 0;
-  const std::span<const uint8_t> raw = bytes.first(n), text(shown.data(), n);
+  const std::span<const uint8_t> raw = bytes.first(n), text(text_bytes, n);
   if (s.rawlog) p_.log.put_run(raw);
   for (const uint8_t x : raw) counters.count(x);
   p_.scroll.scroll_put_run(text.data(), n);

@@ -106,6 +106,7 @@ TEST(PumpText, RunsLeaveWhatByteByByteLeaves) {
        }, true},
       {"auto start never matched", [](Program& p) { p.autostart.set_auto_start("login:~~", ""); }},
       {"no store", [](Program& p) { p.scroll.scroll_open(ScrollStore::Kind::Plain, 0); }},
+      {"store wrapping", [](Program& p) { p.scroll.scroll_open(ScrollStore::Kind::Plain, 1); }},  // a kilobyte
       {"echo off", [](Program& p) { p.settings.echo = 0; }},
       {"atwrap off", [](Program& p) { p.settings.atwrap = 0; }},
       {"raw log", [](Program& p) { p.settings.rawlog = 1; }},
