@@ -5,21 +5,14 @@
 // byte by byte). Prints MB/s of each and their ratio to libvterm.
 //   cmake -DTW_BENCH=ON ...; build/bench_display_throughput
 #include <benchmark/benchmark.h>
-#include <iconv.h>
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <span>
+#include <memory>
 #include <string>
 
-#include "core/program.h"
 #include "mixed_corpus.h"
-#include "platform/machine.h"
-#include "platform/sim/sim_host.h"
+#include "pump_rig.h"
 
 #ifdef TW_HAVE_VTERM
 #include <vterm.h>
@@ -29,25 +22,14 @@ namespace {
 
 void BM_Tarnwick(benchmark::State& state, uint16_t code, bool runs) {
   const std::string& bytes = corpus_for(code);
-  tw::SimHost host;
-  tw::Machine m{host};
-  tw::Program p{m};
-  p.con.con_set_mode(0);
-  p.con.con_set_window(1, p.settings.lines - 1);
-  p.settings.rkanji = code;
-  p.kanji.kanji_reset();
-  p.scroll.scroll_open(tw::ScrollStore::Kind::Plain, 64);  // kilobytes of main memory
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  PumpRig r(code);
   for (auto _ : state) {
-    for (size_t i = 0; i < bytes.size();) {
-      const size_t k = runs ? p.pump.pump_text(std::span<const uint8_t>(data + i, bytes.size() - i)) : 0;
-      if (k > 0) {
-        i += k;
-        continue;
-      }
-      p.pump.pump_byte(data[i++]);
+    if (runs) {
+      r.feed_runs(bytes);
+    } else {
+      r.feed_bytes(bytes);
     }
-    benchmark::DoNotOptimize(m.vram.chr.data());
+    benchmark::DoNotOptimize(r.m.vram.chr.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
@@ -85,40 +67,6 @@ void BM_Libvterm(benchmark::State& state, uint16_t code) {
 }
 #endif
 
-// Prints each pair's MB/s and ratio after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      // One rate per benchmark: the mean when repetitions are asked for.
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) rates_[r.run_name.str()] = it->second.value / 1e6;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* code : {"JIS", "EUC"}) {
-      const double vt = rate("Libvterm/", code);
-      for (const auto& [way, fed] : {std::pair{"Tarnwick/bytes/", "byte"}, std::pair{"Tarnwick/runs/", "run"}}) {
-        const double tw = rate(way, code);
-        if (tw <= 0) continue;
-        std::printf("mixed corpus, %s, %s-fed: Tarnwick %.1f MB/s", code, fed, tw);
-        if (vt > 0) std::printf(", libvterm %.1f MB/s, ratio %.2f", vt, tw / vt);
-        std::printf("\n");
-      }
-    }
-  }
-
- private:
-  double rate(const std::string& prefix, const char* code) const {
-    auto it = rates_.find(prefix + code);
-    return it == rates_.end() ? 0 : it->second;
-  }
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Tarnwick, JIS, tw::kCodeJis, false)->Name("Tarnwick/bytes/JIS")->Unit(benchmark::kMillisecond);
@@ -131,9 +79,17 @@ BENCHMARK_CAPTURE(BM_Libvterm, EUC, tw::kCodeEuc)->Name("Libvterm/EUC")->Unit(be
 #endif
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  // Each way of feeding the pump against libvterm.
+  return run_with_summary(argc, argv, [](const SummaryReporter& r) {
+    for (const std::string code : {"JIS", "EUC"}) {
+      const double vt = r.mb_per_second("Libvterm/" + code);
+      for (const auto& [way, fed] : {std::pair{"Tarnwick/bytes/", "byte"}, std::pair{"Tarnwick/runs/", "run"}}) {
+        const double tw = r.mb_per_second(way + code);
+        if (tw <= 0) continue;
+        std::printf("mixed corpus, %s, %s-fed: Tarnwick %.1f MB/s", code.c_str(), fed, tw);
+        if (vt > 0) std::printf(", libvterm %.1f MB/s, ratio %.2f", vt, tw / vt);
+        std::printf("\n");
+      }
+    }
+  });
 }

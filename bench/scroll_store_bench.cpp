@@ -9,35 +9,23 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
-#include "core/program.h"
 #include "mixed_corpus.h"
-#include "platform/machine.h"
-#include "platform/sim/sim_host.h"
+#include "pump_rig.h"
 #include "scrollback/scroll_search.h"
 
 namespace {
 
-struct Rig {
-  tw::SimHost host;
-  tw::Machine m{host};
-  tw::Program p{m};
-  explicit Rig(int32_t store_size) {
-    p.con.con_set_mode(0);
-    p.con.con_set_window(1, p.settings.lines - 1);
-    p.settings.rkanji = tw::kCodeEuc;
-    p.kanji.kanji_reset();
-    p.scroll.scroll_open(tw::ScrollStore::Kind::Plain, store_size);
-  }
+struct Rig : PumpRig {
+  explicit Rig(int32_t store_size) : PumpRig(tw::kCodeEuc, store_size) {}
 };
 
 void BM_Pump(benchmark::State& state, bool store) {
   const std::string& bytes = corpus_for(tw::kCodeEuc);
   Rig r(store ? 96 : 0);
   for (auto _ : state) {
-    for (char c : bytes) r.p.pump.pump_byte(static_cast<uint8_t>(c));
+    r.feed_bytes(bytes);
     benchmark::DoNotOptimize(r.m.vram.chr.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -47,8 +35,7 @@ void BM_Search(benchmark::State& state, bool forward) {
   Rig r(1 << 20);  // bytes
   tw::ScrollStore& s = r.p.scroll;
   const std::string& bytes = corpus_for(tw::kCodeEuc);
-  while (!s.wrapped())
-    for (char c : bytes) r.p.pump.pump_byte(static_cast<uint8_t>(c));
+  while (!s.wrapped()) r.feed_bytes(bytes);
   s.refresh_view_bounds();
   const std::string missing = "no such text";
   for (auto _ : state) {
@@ -59,31 +46,6 @@ void BM_Search(benchmark::State& state, bool forward) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
-      if (auto it = r.counters.find("bytes_per_second"); it != r.counters.end())
-        rates_[r.run_name.str()] = it->second.value / 1e6;
-      times_[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double off = rates_["Pump/StoreOff"], on = rates_["Pump/StoreOn"];
-    if (off > 0) std::printf("pump: store off %.1f MB/s, on %.1f MB/s, ratio on/off %.3f\n", off, on, on / off);
-    for (const char* way : {"Forward", "Backward"}) {
-      const std::string name = std::string("Search/") + way;
-      if (times_.count(name)) std::printf("search over a full 1 MB store, %s: %.2f ms\n", way, times_[name] / 1e6);
-    }
-  }
-
- private:
-  std::map<std::string, double> rates_, times_;
-};
-
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Pump, StoreOff, false)->Name("Pump/StoreOff")->Unit(benchmark::kMillisecond);
@@ -92,9 +54,12 @@ BENCHMARK_CAPTURE(BM_Search, Forward, true)->Name("Search/Forward")->Unit(benchm
 BENCHMARK_CAPTURE(BM_Search, Backward, false)->Name("Search/Backward")->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return run_with_summary(argc, argv, [](const SummaryReporter& r) {
+    const double off = r.mb_per_second("Pump/StoreOff"), on = r.mb_per_second("Pump/StoreOn");
+    if (off > 0) std::printf("pump: store off %.1f MB/s, on %.1f MB/s, ratio on/off %.3f\n", off, on, on / off);
+    for (const char* way : {"Forward", "Backward"}) {
+      const double ns = r.nanoseconds(std::string("Search/") + way);
+      if (ns > 0) std::printf("search over a full 1 MB store, %s: %.2f ms\n", way, ns / 1e6);
+    }
+  });
 }

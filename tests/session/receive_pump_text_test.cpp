@@ -10,54 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_printer_device.h"
-#include "session_rig.h"
+#include "pump_paths.h"
 
 namespace tw {
 namespace {
-
-struct PathRig : SessionRig {
-  SimPrinterDevice prn;
-  explicit PathRig(const std::function<void(Program&)>& set) {
-    m.use_printer(prn);
-    p.settings.printer = 1;
-    p.term.terminal_reset();
-    set(p);
-  }
-  // As the terminal loop takes the ring: runs where the pump takes them,
-  // the other bytes one at a time.
-  size_t feed_runs(std::string_view text) {
-    const auto* b = reinterpret_cast<const uint8_t*>(text.data());
-    size_t in_runs = 0;
-    for (size_t i = 0; i < text.size();) {
-      const size_t k = p.pump.pump_text(std::span<const uint8_t>(b + i, text.size() - i));
-      if (k > 0) {
-        i += k;
-        in_runs += k;
-        continue;
-      }
-      p.pump.rx_line_byte(b[i++]);
-    }
-    return in_runs;
-  }
-};
-
-void expect_same(PathRig& a, PathRig& b, const std::string& what) {
-  EXPECT_TRUE(a.m.vram.chr == b.m.vram.chr) << what;
-  EXPECT_TRUE(a.m.vram.atr == b.m.vram.atr) << what;
-  EXPECT_EQ(a.m.work.cursor_row, b.m.work.cursor_row) << what;
-  EXPECT_EQ(a.m.work.cursor_col, b.m.work.cursor_col) << what;
-  EXPECT_EQ(a.m.crt.cursor_col, b.m.crt.cursor_col) << what;
-  EXPECT_EQ(a.stored(), b.stored()) << what;
-  EXPECT_EQ(a.logged(), b.logged()) << what;
-  EXPECT_EQ(a.prn.printed, b.prn.printed) << what;
-  EXPECT_EQ(a.m.now_ms(), b.m.now_ms()) << what;
-  EXPECT_EQ(a.p.pump.esc_state, b.p.pump.esc_state) << what;
-  EXPECT_EQ(a.p.kanji.pair_pending(), b.p.kanji.pair_pending()) << what;
-  for (int v = 0; v < ByteCounters::kValues; ++v)
-    ASSERT_EQ(a.p.pump.counters.at(static_cast<uint8_t>(v)), b.p.pump.counters.at(static_cast<uint8_t>(v)))
-        << what << " byte " << v;
-}
 
 // Received text of many kinds: plain runs (with backslashes and back quotes),
 // line ends, tabs, backspaces, sequences, kanji in JIS and Shift-JIS,
@@ -135,7 +91,7 @@ TEST(PumpText, RunsLeaveWhatByteByByteLeaves) {
       in_runs += runs.feed_runs(text);
       total += text.size();
       bytes.receive(text);
-      expect_same(runs, bytes, std::string(c.name) + ", seed " + std::to_string(seed));
+      EXPECT_EQ(path_difference(runs, bytes), "") << c.name << ", seed " << seed;
       EXPECT_EQ(runs.m.now_ms() > 0, c.starts) << c.name << ", seed " << seed;
     }
     EXPECT_GT(in_runs, total / 4) << c.name;  // the run path did its share
