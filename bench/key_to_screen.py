@@ -9,6 +9,7 @@ the key to the pane showing the host's echo is taken without polling the
 pane. Also noted: the time from typing to the host's read (key to line).
 Rounds are interleaved (every program once per round); medians over all keys,
 the ratio to picocom, and the load average before and after.
+With TW_BASE=other-build-dir the program "base" is that build's Tarnwick.
 Python stdlib + tmux.
 """
 import argparse, os, queue, random, select, shutil, statistics, subprocess, sys, tempfile
@@ -26,6 +27,8 @@ def connected(fd):
 def command_for(prog, build, home):
     if prog == "tarnwick":
         return f"cd {home} && QXHOME={home} exec {build}/tarnwick -s115200 -p{{LINE}}"
+    if prog == "base":  # another build's Tarnwick, for a before-and-after comparison
+        return f"cd {home} && QXHOME={home} exec {os.environ['TW_BASE']}/tarnwick -s115200 -p{{LINE}}"
     if prog == "picocom":
         return "exec picocom -q -b 115200 --noreset --nolock {LINE}"
     sys.exit(f"unknown program {prog}")
@@ -158,9 +161,11 @@ def main():
             s = sorted(screen[p])
             print(f"{p}: key to screen median {statistics.median(s):.0f} us, 90th {s[int(len(s) * 0.9)]:.0f} us, "
                   f"key to line median {statistics.median(line[p]):.0f} us over {len(s)} keys")
-        if "tarnwick" in screen and "picocom" in screen:
-            t, q = statistics.median(screen["tarnwick"]), statistics.median(screen["picocom"])
-            print(f"key to screen tarnwick/picocom {t / q:.2f}")
+        if "picocom" in screen:
+            q = statistics.median(screen["picocom"])
+            for p in progs:
+                if p != "picocom":
+                    print(f"key to screen {p}/picocom {statistics.median(screen[p]) / q:.2f}")
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
