@@ -1,6 +1,7 @@
 // The emulator's recognizer patterns: the table of ten sequence patterns in
-// the order that decides which one executes, and the matcher that advances
-// one pattern by one byte and takes the values of a completed sequence.
+// the order that decides which one executes, the matcher that advances one
+// pattern by one byte, the walk of all ten side by side, and the values of a
+// completed sequence.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -96,7 +97,8 @@ struct PatternState {
   static constexpr int8_t kFailed = -1;
   int8_t pos = 0;
   bool in_number = false;
-  bool alive() const { return pos != kFailed; }
+  constexpr bool alive() const { return pos != kFailed; }
+  constexpr bool operator==(const PatternState&) const = default;
 };
 
 // The numbers and characters of a completed sequence.
@@ -110,8 +112,129 @@ struct Values {
 // Fault: the pattern text holds an unknown element (a fault of the table).
 enum class Step : uint8_t { Alive, Failed, Complete, Fault };
 
-// Advances st by byte c; collects values into out when given.
-Step step(const CompiledPattern& pattern, PatternState& st, uint8_t c, Values* out = nullptr);
+namespace detail {
+
+// Numbers beyond 16 bits are not expected; a longer run of digits stops
+// growing here instead of overflowing.
+inline constexpr int kNumberCap = 65535;
+
+constexpr Element element_at(const CompiledPattern& p, int pos) {
+  return pos >= 0 && pos < p.len ? p.at[pos] : Element{Elem::End};
+}
+
+constexpr bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr bool fits(const Element& e, uint8_t c) {
+  switch (e.type) {
+    case Elem::Plain: return c == static_cast<uint8_t>(e.ch);
+    case Elem::AnyChar: return c >= 0x20 && c <= 0x7E;
+    case Elem::Letter: return is_letter(c);
+    case Elem::Number: return is_digit(c);
+    case Elem::Percent: return c == '%';
+    default: return false;
+  }
+}
+
+constexpr void add_value(Values* out, int v) {
+  if (!out) return;
+  if (out->count == Values::kMax) {
+    out->overflow = true;
+    return;
+  }
+  out->v[out->count++] = v;
+}
+
+constexpr void add_digit(Values* out, uint8_t c) {
+  if (!out || out->count == 0 || out->overflow) return;
+  int& v = out->v[out->count - 1];
+  v = v * 10 + (c - '0');
+  if (v > kNumberCap) v = kNumberCap;
+}
+
+}  // namespace detail
+
+// Advances st by byte c; collects values into out when given. constexpr so
+// that the recognizer's table can be built from it at compile time.
+constexpr Step step(const CompiledPattern& pattern, PatternState& st, uint8_t c,
+                    Values* out = nullptr) {
+  using namespace detail;
+  if (!st.alive()) return Step::Failed;
+  if (st.in_number) {
+    if (is_digit(c)) {
+      add_digit(out, c);
+      return Step::Alive;
+    }
+    st.in_number = false;
+  }
+  const int len = pattern.len;
+  // Each pass either takes c, fails, or moves forward past a number or a
+  // mark; a mark jumps back only onto an element that takes c.
+  for (int guard = 0; guard <= 2 * len; ++guard) {
+    const Element e = element_at(pattern, st.pos);
+    switch (e.type) {
+      case Elem::Number:
+        st.pos = static_cast<int8_t>(st.pos + 2);
+        add_value(out, is_digit(c) ? c - '0' : 0);
+        if (is_digit(c)) {
+          st.in_number = true;
+          return st.pos >= len ? Step::Complete : Step::Alive;
+        }
+        continue;
+      case Elem::Loop: {
+        const int mark = st.pos;
+        st.pos = static_cast<int8_t>(st.pos + 2);
+        const Element back = element_at(pattern, mark - e.back);
+        if (!fits(element_at(pattern, st.pos), c) && fits(back, c))
+          st.pos = static_cast<int8_t>(mark - e.back);
+        continue;
+      }
+      case Elem::Bad:
+        st.pos = PatternState::kFailed;
+        return Step::Fault;
+      case Elem::End:
+        st.pos = PatternState::kFailed;
+        return Step::Failed;
+      default:
+        if (!fits(e, c)) {
+          st.pos = PatternState::kFailed;
+          return Step::Failed;
+        }
+        if (e.type != Elem::Plain) add_value(out, c);
+        st.pos = static_cast<int8_t>(st.pos + e.width);
+        return st.pos >= len ? Step::Complete : Step::Alive;
+    }
+  }
+  st.pos = PatternState::kFailed;
+  return Step::Failed;
+}
+
+// The positions of all the patterns in the bytes since ESC.
+using Walk = std::array<PatternState, kPatterns>;
+
+// What one byte after ESC does to the patterns: bit i of complete / fault
+// is pattern i of the table completing / meeting a fault in its text.
+struct Outcome {
+  uint16_t complete = 0;
+  uint16_t fault = 0;
+  bool alive = false;  // some pattern goes on after this byte
+  constexpr bool operator==(const Outcome&) const = default;
+};
+
+// Steps every pattern still alive by c, in table order: the reference the
+// recognizer's table is built from.
+constexpr Outcome walk(const std::array<CompiledPattern, kPatterns>& patterns, Walk& w, uint8_t c) {
+  Outcome o;
+  for (int i = 0; i < kPatterns; ++i) {
+    PatternState& st = w[i];
+    if (!st.alive()) continue;
+    const Step s = step(patterns[i], st, c);
+    if (s == Step::Fault) o.fault = static_cast<uint16_t>(o.fault | 1u << i);
+    if (s == Step::Complete) o.complete = static_cast<uint16_t>(o.complete | 1u << i);
+    o.alive = o.alive || st.alive();
+  }
+  return o;
+}
 
 // Walks a completed pattern over the sequence again and takes its values;
 // false when it would give more than Values::kMax.

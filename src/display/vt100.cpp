@@ -1,7 +1,10 @@
 // The recognizer: every byte after ESC advances the ten patterns side by
-// side; the first one that completes and whose handler accepts executes
-// the sequence, and what no pattern takes is shown as text and listed.
+// side (one step of the table); of those that complete on it, the first
+// whose handler accepts executes the sequence, and what no pattern takes is
+// shown as text and listed.
 #include "display/vt100.h"
+
+#include <bit>
 
 #include "core/program.h"
 #include "platform/control_codes.h"
@@ -16,7 +19,7 @@ Vt100::Vt100(Program& p) : p_(p) {
 int Vt100::lines() const { return p_.settings.lines; }
 
 void Vt100::esc_reset() {
-  states_.fill(esc::PatternState{});
+  recognizer.reset();
   seq_.clear();
   quiet_ = Quiet::kNone;
   quiet_len_ = 0;
@@ -40,30 +43,29 @@ int Vt100::esc_feed(uint8_t c) {
     return 1;
   }
   seq_.push_back(static_cast<char>(c));
-  bool alive = false;
-  for (int i = 0; i < esc::kPatterns; ++i) {
-    esc::PatternState& st = states_[i];
-    if (!st.alive()) continue;
-    const esc::CompiledPattern& pat = esc::kCompiledPatterns[i];
-    const esc::Step s = esc::step(pat, st, c);
-    if (s == esc::Step::Fault) p_.con.con_puts("Error in chksnsi!\n");
-    if (s == esc::Step::Complete) {
-      Values v;
-      if (!esc::take_values(pat, seq_, v) || run_handler(esc::kPatternTable[i].kind, v)) {
-        esc_reset();
-        send_pending_reply();
-        return 0;
-      }
-      // Declined: quietly, such a sequence ends here (without quietesc a
-      // pattern still going takes the next byte with it).
-      if (p_.settings.quietesc && quiet_csi_shape() == Shape::kWhole) {
-        quiet_end();
-        return 0;
-      }
+  const esc::Outcome o = recognizer.feed(c);
+  // What the patterns reported, in table order.
+  for (unsigned events = o.complete | o.fault; events != 0; events &= events - 1) {
+    const int i = std::countr_zero(events);
+    if (o.fault >> i & 1u) {
+      p_.con.con_puts("Error in chksnsi!\n");
+      continue;
     }
-    alive = alive || st.alive();
+    Values v;
+    if (!esc::take_values(esc::kCompiledPatterns[i], seq_, v) ||
+        run_handler(esc::kPatternTable[i].kind, v)) {
+      esc_reset();
+      send_pending_reply();
+      return 0;
+    }
+    // Declined: quietly, such a sequence ends here (without quietesc a
+    // pattern still going takes the next byte with it).
+    if (p_.settings.quietesc && quiet_csi_shape() == Shape::kWhole) {
+      quiet_end();
+      return 0;
+    }
   }
-  if (alive && seq_.size() < kSequenceMax) return 1;
+  if (o.alive && seq_.size() < kSequenceMax) return 1;
   if (p_.settings.quietesc) {
     const Shape shape = quiet_csi_shape();
     if (shape == Shape::kWhole) {

@@ -1,5 +1,5 @@
-// The VT100 emulator: the recognizer that runs the sequence patterns side by
-// side over the bytes after ESC, the handlers of each pattern kind, the
+// The VT100 emulator: the recognizer that follows the sequence patterns over
+// the bytes after ESC, the handlers of each pattern kind, the
 // scroll margins and attribute they work on, the alternate screen and the
 // row and cell operations the receive pump shares.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "display/esc_patterns.h"
+#include "display/esc_recognizer.h"
 #include "display/unrecognised_list.h"
 
 namespace tw {
@@ -45,6 +46,8 @@ class Vt100 {
   // The pesc listing: "cnt=%d,'%s'\n" for each entry, newest first.
   void esc_list_unrecognised();
   const UnrecognisedList& unrecognised() const { return unrecognised_; }
+  // Where the bytes since ESC stand among the patterns.
+  esc::Recognizer recognizer;
 
   // quietesc: the bytes of an OSC or DCS string are the emulator's. A
   // control code inside one is taken by string_control; true when it ended
@@ -101,7 +104,6 @@ class Vt100 {
   int lines() const;
 
   Program& p_;
-  std::array<esc::PatternState, esc::kPatterns> states_{};
   std::string seq_;
   UnrecognisedList unrecognised_;
   // A reply goes out once the sequence that asked for it is finished.

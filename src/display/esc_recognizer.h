@@ -1,0 +1,60 @@
+// The recognizer as a table: the positions of all the sequence patterns
+// together, after any bytes since ESC, are one of a few dozen combined
+// states, so one lookup per byte gives the next state and what the walk of
+// the patterns would report. The table is built at compile time from the
+// walk itself (esc_recognizer.cpp), so the two cannot disagree.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "display/esc_patterns.h"
+
+namespace tw::esc {
+
+struct Transition {
+  uint8_t next = 0;  // the state after the byte
+  bool alive = false;
+  uint16_t complete = 0;
+  uint16_t fault = 0;
+};
+
+struct Table {
+  static constexpr int kMaxStates = 64;
+  static constexpr int kMaxClasses = 16;
+  // Bytes that every element of every pattern takes alike share a class.
+  std::array<uint8_t, 256> byte_class{};
+  int classes = 0;
+  // State 0 is the start (every pattern at its beginning); walks[s] is the
+  // patterns' positions in state s.
+  std::array<Walk, kMaxStates> walks{};
+  int states = 0;
+  std::array<std::array<Transition, kMaxClasses>, kMaxStates> next{};
+  bool closed = false;  // every state reached found room in the table
+};
+
+extern const Table kTable;
+
+class Recognizer {
+ public:
+  // The patterns stepped one by one, as the table was built from: the
+  // reference the differential tests run beside the table.
+  bool reference_walk = false;
+
+  Outcome feed(uint8_t c) {
+    if (reference_walk) [[unlikely]]
+      return walk(kCompiledPatterns, walk_, c);
+    const Transition& t = kTable.next[state_][kTable.byte_class[c]];
+    state_ = t.next;
+    return {t.complete, t.fault, t.alive};
+  }
+  void reset() {
+    state_ = 0;
+    walk_ = Walk{};
+  }
+
+ private:
+  uint8_t state_ = 0;
+  Walk walk_{};
+};
+
+}  // namespace tw::esc
