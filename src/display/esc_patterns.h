@@ -136,33 +136,45 @@ constexpr bool fits(const Element& e, uint8_t c) {
   }
 }
 
-constexpr void add_value(Values* out, int v) {
-  if (!out) return;
-  if (out->count == Values::kMax) {
-    out->overflow = true;
-    return;
+// Where a step puts the values it takes: into Values, or nowhere.
+struct ValuesSink {
+  Values& out;
+  constexpr void add(int v) {
+    if (out.count == Values::kMax) {
+      out.overflow = true;
+      return;
+    }
+    out.v[out.count++] = v;
   }
-  out->v[out->count++] = v;
-}
+  constexpr void zero() { add(0); }                   // an empty number
+  constexpr void number(uint8_t c) { add(c - '0'); }  // the first digit of one
+  constexpr void byte(uint8_t c) { add(c); }          // a character element
+  constexpr void digit(uint8_t c) {                   // a further digit
+    if (out.count == 0 || out.overflow) return;
+    int& v = out.v[out.count - 1];
+    v = v * 10 + (c - '0');
+    if (v > kNumberCap) v = kNumberCap;
+  }
+};
 
-constexpr void add_digit(Values* out, uint8_t c) {
-  if (!out || out->count == 0 || out->overflow) return;
-  int& v = out->v[out->count - 1];
-  v = v * 10 + (c - '0');
-  if (v > kNumberCap) v = kNumberCap;
-}
+struct NoValues {
+  constexpr void zero() {}
+  constexpr void number(uint8_t) {}
+  constexpr void byte(uint8_t) {}
+  constexpr void digit(uint8_t) {}
+};
 
 }  // namespace detail
 
-// Advances st by byte c; collects values into out when given. constexpr so
-// that the recognizer's table can be built from it at compile time.
-constexpr Step step(const CompiledPattern& pattern, PatternState& st, uint8_t c,
-                    Values* out = nullptr) {
+// Advances st by byte c, telling sink the values it takes. constexpr so
+// that the recognizer's tables can be built from it at compile time.
+template <class Sink>
+constexpr Step step_into(const CompiledPattern& pattern, PatternState& st, uint8_t c, Sink& sink) {
   using namespace detail;
   if (!st.alive()) return Step::Failed;
   if (st.in_number) {
     if (is_digit(c)) {
-      add_digit(out, c);
+      sink.digit(c);
       return Step::Alive;
     }
     st.in_number = false;
@@ -175,11 +187,12 @@ constexpr Step step(const CompiledPattern& pattern, PatternState& st, uint8_t c,
     switch (e.type) {
       case Elem::Number:
         st.pos = static_cast<int8_t>(st.pos + 2);
-        add_value(out, is_digit(c) ? c - '0' : 0);
         if (is_digit(c)) {
+          sink.number(c);
           st.in_number = true;
           return st.pos >= len ? Step::Complete : Step::Alive;
         }
+        sink.zero();
         continue;
       case Elem::Loop: {
         const int mark = st.pos;
@@ -200,13 +213,24 @@ constexpr Step step(const CompiledPattern& pattern, PatternState& st, uint8_t c,
           st.pos = PatternState::kFailed;
           return Step::Failed;
         }
-        if (e.type != Elem::Plain) add_value(out, c);
+        if (e.type != Elem::Plain) sink.byte(c);
         st.pos = static_cast<int8_t>(st.pos + e.width);
         return st.pos >= len ? Step::Complete : Step::Alive;
     }
   }
   st.pos = PatternState::kFailed;
   return Step::Failed;
+}
+
+// Advances st by byte c; collects values into out when given.
+constexpr Step step(const CompiledPattern& pattern, PatternState& st, uint8_t c,
+                    Values* out = nullptr) {
+  if (out) {
+    detail::ValuesSink sink{*out};
+    return step_into(pattern, st, c, sink);
+  }
+  detail::NoValues none;
+  return step_into(pattern, st, c, none);
 }
 
 // The positions of all the patterns in the bytes since ESC.

@@ -1,11 +1,13 @@
 // The recognizer as a table: the positions of all the sequence patterns
 // together, after any bytes since ESC, are one of a few dozen combined
 // states, so one lookup per byte gives the next state and what the walk of
-// the patterns would report. The table is built at compile time from the
-// walk itself (esc_recognizer.cpp), so the two cannot disagree.
+// the patterns would report; and each pattern's value taking as a table of
+// its own. The tables are built at compile time from the matcher itself
+// (esc_recognizer.cpp), so they and the walk cannot disagree.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "display/esc_patterns.h"
 
@@ -33,6 +35,30 @@ struct Table {
 };
 
 extern const Table kTable;
+
+// What one byte does to the values one pattern collects.
+enum class ValueOp : uint8_t { Zero, Number, Byte, Digit };
+struct ValueStep {
+  uint8_t next = 0;  // the pattern's state after the byte
+  uint8_t ops = 0;   // how many of op apply, in order
+  std::array<ValueOp, 2> op{};
+};
+
+// One pattern's own states (state 0 its start) and value steps, by the
+// byte classes of the table above.
+struct ValueTable {
+  static constexpr int kMaxStates = 24;
+  std::array<PatternState, kMaxStates> states{};
+  int count = 0;
+  std::array<std::array<ValueStep, Table::kMaxClasses>, kMaxStates> next{};
+  bool closed = false;
+};
+
+extern const std::array<ValueTable, kPatterns> kValueTables;
+
+// The values of the completed sequence seq of pattern i of the table, as
+// take_values on the pattern gives them, by one lookup per byte.
+bool take_values(int i, std::string_view seq, Values& out);
 
 class Recognizer {
  public:

@@ -52,8 +52,9 @@ int Vt100::esc_feed(uint8_t c) {
       continue;
     }
     Values v;
-    if (!esc::take_values(esc::kCompiledPatterns[i], seq_, v) ||
-        run_handler(esc::kPatternTable[i].kind, v)) {
+    const bool taken = recognizer.reference_walk ? esc::take_values(esc::kCompiledPatterns[i], seq_, v)
+                                                 : esc::take_values(i, seq_, v);
+    if (!taken || run_handler(esc::kPatternTable[i].kind, v)) {
       esc_reset();
       send_pending_reply();
       return 0;

@@ -30,6 +30,38 @@ TEST(EscRecognizerTable, EveryStateAndByteStepsAsTheWalk) {
   }
 }
 
+void expect_same_values(int pattern, const std::string& seq) {
+  esc::Values by_table, by_walk;
+  const bool table_ok = esc::take_values(pattern, seq, by_table);
+  const bool walk_ok = esc::take_values(esc::kCompiledPatterns[pattern], seq, by_walk);
+  EXPECT_EQ(table_ok, walk_ok) << pattern << " " << seq;
+  EXPECT_EQ(by_table.count, by_walk.count) << pattern << " " << seq;
+  EXPECT_EQ(by_table.overflow, by_walk.overflow) << pattern << " " << seq;
+  EXPECT_EQ(by_table.v, by_walk.v) << pattern << " " << seq;
+}
+
+// Each pattern's values by its table and by the walk: every byte after a
+// few beginnings, then sequences with many and long numbers.
+TEST(EscRecognizerTable, ValuesAsTheWalkTakesThem) {
+  for (const esc::ValueTable& v : esc::kValueTables) ASSERT_TRUE(v.closed);
+  const std::string starts[] = {"", "[", "[1", "[12;", "[?", "[?1h;", "[>3", "$", "$(", "[1;2;3"};
+  std::mt19937 rng(8);
+  const std::string alphabet = "[[;;;0123456789?>$(Bhlm ~";
+  for (int i = 0; i < esc::kPatterns; ++i) {
+    for (const std::string& start : starts)
+      for (int c = 0; c < 256; ++c) expect_same_values(i, start + static_cast<char>(c));
+    expect_same_values(i, "[" + std::string(30, '9') + ";" + std::string(12, '5') + "H");
+    expect_same_values(i, "[1;2;3;4;5;6;7;8;9;10;11;12m");
+    expect_same_values(i, "[?1h;2;3;4;5;6;7;8;9;10;11l");
+    for (int n = 0; n < 300; ++n) {
+      std::string seq;
+      for (int k = static_cast<int>(rng() % 32); k >= 0; --k) seq.push_back(alphabet[rng() % alphabet.size()]);
+      expect_same_values(i, seq);
+    }
+    if (HasFailure()) return;
+  }
+}
+
 // A program fed received bytes, recognizing by the table or by the walk.
 struct Side : DisplayRig {
   HostFeed feed{p};
