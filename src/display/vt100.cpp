@@ -32,6 +32,25 @@ void Vt100::show_unrecognised() {
   esc_reset();
 }
 
+namespace {
+
+// Completions whose handler declines them whatever their values, so that
+// they are not taken: ESC [, which only opens a CSI sequence (esc_char has
+// nothing for '['), and a CSI of at most two numbers ending on a parameter
+// byte 0-9 : ; < = > ? (csi_two, csi_one and csi_bare act only on final
+// bytes). None of these can have more values than Values holds.
+constexpr bool surely_declined(esc::Kind kind, uint8_t c) {
+  switch (kind) {
+    case esc::kEscChar: return c == '[';
+    case esc::kCsiTwo:
+    case esc::kCsiOne:
+    case esc::kCsiBare: return c >= 0x30 && c <= 0x3F;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 int Vt100::esc_feed(uint8_t c) {
   if (quiet_ != Quiet::kNone) return quiet_feed(c);
   if (c == kEsc) {
@@ -51,13 +70,16 @@ int Vt100::esc_feed(uint8_t c) {
       p_.con.con_puts("Error in chksnsi!\n");
       continue;
     }
-    Values v;
-    const bool taken = recognizer.reference_walk ? esc::take_values(esc::kCompiledPatterns[i], seq_, v)
-                                                 : esc::take_values(i, seq_, v);
-    if (!taken || run_handler(esc::kPatternTable[i].kind, v)) {
-      esc_reset();
-      send_pending_reply();
-      return 0;
+    const esc::Kind kind = esc::kPatternTable[i].kind;
+    if (recognizer.reference_walk || !surely_declined(kind, c)) {
+      Values v;
+      const bool taken = recognizer.reference_walk ? esc::take_values(esc::kCompiledPatterns[i], seq_, v)
+                                                   : esc::take_values(i, seq_, v);
+      if (!taken || run_handler(kind, v)) {
+        esc_reset();
+        send_pending_reply();
+        return 0;
+      }
     }
     // Declined: quietly, such a sequence ends here (without quietesc a
     // pattern still going takes the next byte with it).

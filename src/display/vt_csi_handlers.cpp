@@ -136,13 +136,16 @@ void Vt100::delete_lines(int n) {
 
 bool Vt100::csi_one(int n, uint8_t final) {
   Console& con = p_.con;
-  const int x = con.con_where_x(), y = con.con_where_y();
+  // The cursor only where a case needs it (SGR and erasing, the most
+  // frequent, do not).
+  const auto x = [&con] { return con.con_where_x(); };
+  const auto y = [&con] { return con.con_where_y(); };
   switch (final) {
-    case '@': vt_shift_cells(x, y, x + at_least_1(n)); return true;
-    case 'A': con.con_goto(x, std::max(y - at_least_1(n), top_margin)); return true;
-    case 'B': con.con_goto(x, std::min(y + at_least_1(n), bottom_margin)); return true;
-    case 'C': con.con_goto(std::min(x + at_least_1(n), kCols), y); return true;
-    case 'D': con.con_goto(std::max(x - at_least_1(n), 1), y); return true;
+    case '@': vt_shift_cells(x(), y(), x() + at_least_1(n)); return true;
+    case 'A': con.con_goto(x(), std::max(y() - at_least_1(n), top_margin)); return true;
+    case 'B': con.con_goto(x(), std::min(y() + at_least_1(n), bottom_margin)); return true;
+    case 'C': con.con_goto(std::min(x() + at_least_1(n), kCols), y()); return true;
+    case 'D': con.con_goto(std::max(x() - at_least_1(n), 1), y()); return true;
     case 'H': con.con_goto(1, std::min(at_least_1(n), lines() - 1)); return true;
     case 'J':
       if (n > 2) return false;
@@ -154,7 +157,7 @@ bool Vt100::csi_one(int n, uint8_t final) {
       return true;
     case 'L': insert_lines(n); return true;
     case 'M': delete_lines(n); return true;
-    case 'P': vt_shift_cells(x + at_least_1(n), y, x); return true;
+    case 'P': vt_shift_cells(x() + at_least_1(n), y(), x()); return true;
     case 'g': return n == 0 || n == 3;
     case 'm':
       if (!p_.settings.vt100) attr = kPlainAttr;
@@ -165,7 +168,7 @@ bool Vt100::csi_one(int n, uint8_t final) {
         reply("\x1B[0n");
       } else if (n == 6) {
         char buf[24];
-        std::snprintf(buf, sizeof buf, "\x1B[%d;%dR", y, x);
+        std::snprintf(buf, sizeof buf, "\x1B[%d;%dR", y(), x());
         reply(buf);
       } else {
         return false;

@@ -112,6 +112,14 @@ std::vector<std::string> structured() {
       "\x1B[3;20r\x1B[20;1H\n\n\x1B[2L\x1B[3M\x1B[4@\x1B[2P\x1B[r\x1B[s\x1B[u",
       "\x1B[1\r2H\x1B[3\x08;4H\x1B\x0E[5m\x1B[\x80" "1m",  // controls and 8-bit bytes inside
   };
+  // Every byte after each beginning: the completions declined without
+  // their values among them.
+  for (const char* start : {"\x1B", "\x1B[", "\x1B[5", "\x1B[1;2", "\x1B[1;2;3", "\x1B[?5", "\x1B[>5",
+                            "\x1B[?", "\x1B(", "\x1B$(", "\x1B "}) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += start + std::string(1, static_cast<char>(c)) + "x";
+    out.push_back(all);
+  }
   std::string long_run = "\x1B[";
   for (int i = 0; i < 20; ++i) long_run += std::to_string(i) + ";";
   out.push_back(long_run + "m|");
