@@ -36,12 +36,15 @@ namespace {
 
 // Completions whose handler declines them whatever their values, so that
 // they are not taken: ESC [, which only opens a CSI sequence (esc_char has
-// nothing for '['), and a CSI of at most two numbers ending on a parameter
-// byte 0-9 : ; < = > ? (csi_two, csi_one and csi_bare act only on final
-// bytes). None of these can have more values than Values holds.
-constexpr bool surely_declined(esc::Kind kind, uint8_t c) {
+// nothing for '['), its first byte after as ESC and two characters
+// (esc_two has nothing for '[' either), and a CSI of at most two numbers
+// ending on a parameter byte 0-9 : ; < = > ? (csi_two, csi_one and csi_bare
+// act only on final bytes). None of these can have more values than Values
+// holds. seq: the bytes since ESC, c the last of them.
+constexpr bool surely_declined(esc::Kind kind, std::string_view seq, uint8_t c) {
   switch (kind) {
     case esc::kEscChar: return c == '[';
+    case esc::kEscTwo: return seq[0] == '[';
     case esc::kCsiTwo:
     case esc::kCsiOne:
     case esc::kCsiBare: return c >= 0x30 && c <= 0x3F;
@@ -71,7 +74,7 @@ int Vt100::esc_feed(uint8_t c) {
       continue;
     }
     const esc::Kind kind = esc::kPatternTable[i].kind;
-    if (recognizer.reference_walk || !surely_declined(kind, c)) {
+    if (recognizer.reference_walk || !surely_declined(kind, seq_, c)) {
       Values v;
       const bool taken = recognizer.reference_walk ? esc::take_values(esc::kCompiledPatterns[i], seq_, v)
                                                    : esc::take_values(i, seq_, v);
