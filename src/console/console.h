@@ -115,6 +115,10 @@ class Console {
   // row, in one go where nothing is drawn differently; returns how many bytes
   // were written (0: go byte by byte).
   size_t con_fast_text(std::span<const uint8_t> text);
+  // con_fast_putc for Shift-JIS pairs, two bytes each, as many whole pairs as
+  // end by column row_end (80 at most) of the cursor's row, two cells each;
+  // returns how many bytes were written (0: go byte by byte).
+  size_t con_fast_pairs(std::span<const uint8_t> pairs, int row_end);
   int con_puts(std::string_view s);
   int con_printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // Console path (INT DCh).

@@ -60,6 +60,12 @@ size_t Console::con_fast_text(std::span<const uint8_t> text) {
   return p_.m.int29_text(text.first(n));
 }
 
+size_t Console::con_fast_pairs(std::span<const uint8_t> pairs, int row_end) {
+  // A lead byte is passed on as it is, and so is the byte after it.
+  if (fast_lead_ >= 0) return 0;
+  return p_.m.int29_pairs(pairs, row_end);
+}
+
 int Console::con_puts(std::string_view s) {
   for (char c : s) con_fast_putc(static_cast<uint8_t>(c));
   return 0;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "display/code_set.h"
@@ -53,6 +54,16 @@ class Kanji {
   // True while every byte 21h-7Eh would decode to itself (through rtrans):
   // no pair, UTF-8 character or single shift open, an ASCII-like set in GL.
   bool kanji_passes_ascii() const;
+  // The leading whole pairs of in that decode to a kanji as kanji_decode_byte
+  // would decode each byte (JIS through a KANJI set in GL or GR, EUC, Shift-
+  // JIS), as Shift-JIS pairs into out: as many bytes as it returns, always
+  // even. It stops at any other byte (a control code, ESC, a single shift,
+  // half-width kana, ASCII, a broken pair), at a lone first byte and when out
+  // is full, and changes no state: kanji_take_pairs does, once it is known how
+  // many of the bytes were taken.
+  size_t kanji_decode_pairs(std::span<const uint8_t> in, std::span<uint8_t> out) const;
+  // The state after the taken bytes of kanji_decode_pairs.
+  void kanji_take_pairs(std::span<const uint8_t> taken);
 
   // UTF8: a character has begun and not ended. A control code or ESC ends it
   // as broken: the pump shows kanji_utf8_break's geta mark before the code.
@@ -81,6 +92,9 @@ class Kanji {
 
   // Decoder.
   DecodedChar complete_pair(uint8_t c);
+  DecodedChar jis_pair(uint8_t j1, uint8_t j2) const;
+  DecodedChar sjis_pair(uint8_t s1, uint8_t s2) const;
+  void after_high_pair();
   DecodedChar decode_high(uint8_t c);
   DecodedChar through_set(int g, uint8_t c);
   DecodedChar single(uint8_t b) const;

@@ -1,6 +1,8 @@
 // The kanji decoder: one received graphic byte at a time, through the G sets
 // of the code-set state (or the Shift-JIS and EUC rules), into what the
 // receive pump shows; and the resets of the shared state.
+#include <algorithm>
+
 #include "core/program.h"
 #include "display/kanji.h"
 #include "display/kanji_tables.h"
@@ -91,27 +93,83 @@ bool Kanji::kanji_passes_ascii() const {
 }
 
 DecodedChar Kanji::complete_pair(uint8_t c) {
-  using namespace kanji_tables;
   const uint8_t first = pending_;
   const bool sjis = pending_sjis_;
   const bool invalid = invalid_pair_;
   kanji_reset_pair();
-  const bool keiconv = p_.settings.rkeiconv;
-  if (sjis) {
-    if (keiconv && first == kBoxSjisLead && c >= kBoxFirstSjisTrail &&
-        c < kBoxFirstSjisTrail + kBoxReceive.size())
-      return pair(kPcBoxLead, kBoxReceive[c - kBoxFirstSjisTrail]);
-    if (charset::is_trail(c)) return pair(first, c);
-    return geta();
-  }
-  const uint8_t j1 = first & 0x7F;
-  const uint8_t j2 = c & 0x7F;
+  if (sjis) return sjis_pair(first, c);
   if (invalid) return geta();
-  if (keiconv && j1 == kBoxJisRow && j2 >= kBoxFirstJis && j2 < kBoxFirstJis + kBoxReceive.size())
+  return jis_pair(first & 0x7F, c & 0x7F);
+}
+
+DecodedChar Kanji::sjis_pair(uint8_t s1, uint8_t s2) const {
+  using namespace kanji_tables;
+  if (p_.settings.rkeiconv && s1 == kBoxSjisLead && s2 >= kBoxFirstSjisTrail &&
+      s2 < kBoxFirstSjisTrail + kBoxReceive.size())
+    return pair(kPcBoxLead, kBoxReceive[s2 - kBoxFirstSjisTrail]);
+  if (charset::is_trail(s2)) return pair(s1, s2);
+  return geta();
+}
+
+DecodedChar Kanji::jis_pair(uint8_t j1, uint8_t j2) const {
+  using namespace kanji_tables;
+  if (p_.settings.rkeiconv && j1 == kBoxJisRow && j2 >= kBoxFirstJis && j2 < kBoxFirstJis + kBoxReceive.size())
     return pair(kPcBoxLead, kBoxReceive[j2 - kBoxFirstJis]);
   const charset::Pair s = charset::to_sjis(j1, j2);
   if (charset::is_lead(s.first) && charset::is_trail(s.second)) return pair(s.first, s.second);
   return geta();
+}
+
+// A pair begun by a high byte under Shift-JIS or EUC puts ROMAN back into GL.
+void Kanji::after_high_pair() {
+  cs.gl = 0;
+  cs.g[0] = Charset::Roman;
+}
+
+namespace {
+constexpr bool is_gl_byte(uint8_t b) { return b >= 0x21 && b <= 0x7E; }
+constexpr bool is_gr_byte(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
+}  // namespace
+
+size_t Kanji::kanji_decode_pairs(std::span<const uint8_t> in, std::span<uint8_t> out) const {
+  if (pending_ != 0 || cs.single_shift != 0 || utf8_.need != 0) return 0;
+  const uint16_t code = p_.settings.rkanji;
+  const bool sjis = code == kCodeNone || code == kCodeSjis;
+  const bool gr_kanji = (code == kCodeJis || code == kCodeAcos) && cs.g[cs.gr & 3] == Charset::Kanji;
+  // ASCII bytes go through GL under every code (UTF-8 too); a high pair
+  // under Shift-JIS or EUC leaves ROMAN there.
+  bool gl_kanji = cs.g[cs.gl & 3] == Charset::Kanji;
+  const size_t end = std::min(in.size(), out.size()) & ~size_t{1};
+  size_t n = 0;
+  for (; n < end; n += 2) {
+    const uint8_t c1 = in[n], c2 = in[n + 1];
+    DecodedChar d;
+    if (c1 < 0x80) {
+      if (!gl_kanji || !is_gl_byte(c1) || !is_gl_byte(c2)) break;
+      d = jis_pair(c1, c2);
+    } else if (sjis) {
+      if (!charset::is_lead(c1) || !charset::is_trail(c2)) break;
+      d = sjis_pair(c1, c2);
+      gl_kanji = false;
+    } else if (code == kCodeEuc) {
+      if (!is_gr_byte(c1) || !is_gr_byte(c2)) break;
+      d = jis_pair(c1 & 0x7F, c2 & 0x7F);
+      gl_kanji = false;
+    } else {
+      if (!gr_kanji || !is_gr_byte(c1) || !is_gr_byte(c2)) break;
+      d = jis_pair(c1 & 0x7F, c2 & 0x7F);
+    }
+    out[n] = d.first;
+    out[n + 1] = d.second;
+  }
+  return n;
+}
+
+void Kanji::kanji_take_pairs(std::span<const uint8_t> taken) {
+  const uint16_t code = p_.settings.rkanji;
+  if (taken.size() >= 2 && taken[taken.size() - 2] >= 0x80 &&
+      (code == kCodeNone || code == kCodeSjis || code == kCodeEuc))
+    after_high_pair();
 }
 
 DecodedChar Kanji::decode_high(uint8_t c) {
@@ -119,8 +177,7 @@ DecodedChar Kanji::decode_high(uint8_t c) {
   if (code == kCodeNone || code == kCodeSjis) {
     if (charset::is_lead(c)) {
       start_pair(c, true);
-      cs.gl = 0;
-      cs.g[0] = Charset::Roman;
+      after_high_pair();
       return nothing();
     }
     if (c >= 0xA1 && c <= 0xDF) return single(c);
@@ -128,8 +185,7 @@ DecodedChar Kanji::decode_high(uint8_t c) {
   }
   if (code == kCodeEuc && c >= 0xA0 && c <= 0xFE) {
     start_pair(c, false);
-    cs.gl = 0;
-    cs.g[0] = Charset::Roman;
+    after_high_pair();
     return nothing();
   }
   if (c > 0xA0) return through_set(cs.gr, c);

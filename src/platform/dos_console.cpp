@@ -104,13 +104,16 @@ void DosConsole::kanji(uint8_t s1, uint8_t s2) {
     else glyph(s2);
     return;
   }
-  const auto j = charset::to_jis(s1, s2);
   wrap_if_past_end(2);
-  const int r = work_.cursor_row, c = work_.cursor_col;
-  vram_.ch(0, r, c) = charset::vram_left(j.first, j.second);
-  vram_.ch(0, r, c + 1) = charset::vram_right(j.first, j.second);
-  vram_.at(0, r, c) = vram_.at(0, r, c + 1) = work_.display_attr;
-  work_.cursor_col = static_cast<uint8_t>(c + 2);
+  kanji_cells(work_.cursor_row, work_.cursor_col, s1, s2);
+  work_.cursor_col = static_cast<uint8_t>(work_.cursor_col + 2);
+}
+
+void DosConsole::kanji_cells(int row, int col, uint8_t s1, uint8_t s2) {
+  const auto j = charset::to_jis(s1, s2);
+  vram_.ch(0, row, col) = charset::vram_left(j.first, j.second);
+  vram_.ch(0, row, col + 1) = charset::vram_right(j.first, j.second);
+  vram_.at(0, row, col) = vram_.at(0, row, col + 1) = work_.display_attr;
 }
 
 void DosConsole::control(uint8_t ch) {
@@ -175,6 +178,23 @@ size_t DosConsole::put_text(std::span<const uint8_t> text) {
     vram_.at(0, row, col + static_cast<int>(i)) = attr;
   }
   work_.cursor_col = static_cast<uint8_t>(col + static_cast<int>(n));
+  sync_cursor();
+  return n;
+}
+
+size_t DosConsole::put_pairs(std::span<const uint8_t> pairs, int row_end) {
+  if (esc_ != Esc::None || lead_ >= 0 || graph_) return 0;
+  const int row = work_.cursor_row;
+  const int end = std::min(row_end, kCols);
+  int col = work_.cursor_col;
+  size_t n = 0;
+  for (; n + 1 < pairs.size() && col + 2 <= end; n += 2, col += 2) {
+    const uint8_t s1 = pairs[n], s2 = pairs[n + 1];
+    if (!charset::is_lead(s1) || !charset::is_trail(s2)) break;
+    kanji_cells(row, col, s1, s2);
+  }
+  if (n == 0) return 0;
+  work_.cursor_col = static_cast<uint8_t>(col);
   sync_cursor();
   return n;
 }

@@ -28,6 +28,10 @@ class DosConsole {
   // stands past the last column): what fast_putc would do for each. Returns
   // how many were written.
   size_t put_text(std::span<const uint8_t> text);
+  // INT 29h for Shift-JIS pairs (lead, trail), two cells each: the whole
+  // pairs that fit before column row_end of the row, in kanji mode only, up
+  // to the first two bytes that are not a pair. Returns the bytes written.
+  size_t put_pairs(std::span<const uint8_t> pairs, int row_end);
   void putc(uint8_t ch);            // INT DCh CL=10h AH=00h
   void set_attr(uint8_t a);         // AH=02h
   void locate(int row, int col);    // AH=03h, absolute 0-based
@@ -47,6 +51,7 @@ class DosConsole {
   void control(uint8_t ch);
   void glyph(uint16_t word);
   void kanji(uint8_t s1, uint8_t s2);
+  void kanji_cells(int row, int col, uint8_t s1, uint8_t s2);
   void wrap_if_past_end(int width);
   void line_feed();
   void escape(uint8_t ch);

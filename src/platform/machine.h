@@ -144,6 +144,11 @@ class Machine {
   size_t int29_text(std::span<const uint8_t> text) {
     return vectors.fast_putc.target<OwnFastPutc>() ? console.put_text(text) : 0;
   }
+  // The same for Shift-JIS pairs, as many whole ones as end by column
+  // row_end of the cursor's row.
+  size_t int29_pairs(std::span<const uint8_t> pairs, int row_end) {
+    return vectors.fast_putc.target<OwnFastPutc>() ? console.put_pairs(pairs, row_end) : 0;
+  }
   void beep() { host_.beep(); }
 
  private:

@@ -41,7 +41,9 @@ uint16_t Pump::pump_byte(uint8_t x) {
 }
 
 size_t Pump::pump_text(std::span<const uint8_t> bytes) {
-  if (esc_state != 0 || bytes.empty() || !is_text(bytes[0]) || !p_.kanji.kanji_passes_ascii()) return 0;
+  if (esc_state != 0 || bytes.empty()) return 0;
+  if (!p_.kanji.kanji_passes_ascii() || bytes[0] > 0x7E) return pump_pairs(bytes);
+  if (!is_text(bytes[0])) return 0;
   std::array<uint8_t, kCols> shown;  // after rtrans
   const auto& rtrans = p_.trans.rtrans;
   // The byte that completes the auto start's trigger goes by itself, so
@@ -62,16 +64,42 @@ size_t Pump::pump_text(std::span<const uint8_t> bytes) {
   const Settings& s = p_.settings;
   if (s.echo && n > 0) n = p_.con.con_fast_text(std::span<const uint8_t>(text_bytes, n));
   if (n == 0) return 0;
-  const std::span<const uint8_t> raw = bytes.first(n), text(text_bytes, n);
+  feed_run(bytes.first(n), std::span<const uint8_t>(text_bytes, n));
+  return n;
+}
+
+size_t Pump::pump_pairs(std::span<const uint8_t> bytes) {
+  std::array<uint8_t, kCols> shown;  // Shift-JIS
+  size_t n = p_.kanji.kanji_decode_pairs(bytes, shown);
+  // The pair that completes the auto start's trigger goes by itself: the
+  // byte path shows it before the watcher sees it, and stores it after.
+  n = std::min(n, p_.autostart.run_before_start(std::span<const uint8_t>(shown.data(), n)) & ~size_t{1});
+  const Settings& s = p_.settings;
+  if (s.echo && n > 0) {
+    // show_pair puts a pair from column 80 back on 79-80 (atwrap off) and
+    // scrolls the region first for one from column 79 on the bottom margin
+    // (atwrap on): the run ends before either, and before the console's wrap.
+    Console& con = p_.con;
+    const int row_end = s.atwrap && con.con_where_y() == bottom_margin() ? kCols - 1 : kCols;
+    n = con.con_fast_pairs(std::span<const uint8_t>(shown.data(), n), row_end);
+  }
+  if (n == 0) return 0;
+  p_.kanji.kanji_take_pairs(bytes.first(n));
+  feed_run(bytes.first(n), std::span<const uint8_t>(shown.data(), n));
+  return n;
+}
+
+// Each output gets the run's bytes in the order pump_byte would give them.
+void Pump::feed_run(std::span<const uint8_t> raw, std::span<const uint8_t> shown) {
+  const Settings& s = p_.settings;
   if (s.rawlog) p_.log.put_run(raw);
   for (const uint8_t x : raw) counters.count(x);
-  p_.scroll.scroll_put_run(text.data(), n);
+  p_.scroll.scroll_put_run(shown.data(), shown.size());
   if (s.printer) {
-    for (const uint8_t b : text) printer.put(b);
+    for (const uint8_t b : shown) printer.put(b);
   }
-  if (!s.rawlog) p_.log.put_run(text);
-  p_.autostart.feed_run(text);
-  return n;
+  if (!s.rawlog) p_.log.put_run(shown);
+  p_.autostart.feed_run(shown);
 }
 
 int Pump::top_margin() const { return p_.vt.top_margin; }

@@ -38,13 +38,16 @@ class Pump {
   // pair, or the translated control code.
   uint16_t pump_byte(uint8_t x);
   // The leading plain text of bytes (graphic bytes 20h-7Eh outside any
-  // sequence that decode to 20h-7Eh, up to the end of the screen row and
-  // short of a byte that would start the auto start), pumped as pump_byte
-  // would pump each, every output fed once with the run. Returns how many
-  // bytes were taken (0: pump the next one by itself).
+  // sequence that decode to 20h-7Eh, or whole pairs that decode to kanji, up
+  // to the end of the screen row and short of a byte that would start the
+  // auto start), pumped as pump_byte would pump each, every output fed once
+  // with the run. Returns how many bytes were taken (0: pump the next one by
+  // itself).
   size_t pump_text(std::span<const uint8_t> bytes);
 
  private:
+  size_t pump_pairs(std::span<const uint8_t> bytes);
+  void feed_run(std::span<const uint8_t> raw, std::span<const uint8_t> shown);
   uint16_t control(uint8_t x);
   uint16_t graphic(uint8_t x);
   uint16_t show_byte(uint8_t b);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/encoding.h"
 #include "pump_paths.h"
 
 namespace tw {
@@ -96,6 +97,145 @@ TEST(PumpText, RunsLeaveWhatByteByByteLeaves) {
     }
     EXPECT_GT(in_runs, total / 4) << c.name;  // the run path did its share
   }
+}
+
+// Japanese host text in the line's code: long stretches of kanji pairs (JIS
+// after ESC $ B or ESC $ @, in GL or in GR after ESC $ ) B; EUC; Shift-JIS),
+// some of odd length, cut by line ends and other controls, sequences,
+// cursor moves to the row's last columns, ASCII, half-width kana, single
+// shifts and broken pairs.
+std::string japanese_text(uint32_t seed, size_t pieces, uint16_t code) {
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  auto byte = [&pick](int first, int count) { return static_cast<char>(first + static_cast<int>(pick(count))); };
+  const std::vector<std::string> cuts = {
+      "\r\n", "\r", "\n", "\b", "\t", "\x07", "\x0E", "\x0F", "\x1B[K", "\x1B[7m", "\x1B[m",
+      "\x1B[24;70H", "\x1B[24;79H", "\x1B[24;80H", "\x1B[3;79H", "\x1B[3;80H", "\x1B[5;12r", "\x1B[r",
+      "\x1B(B", "\x1B(J", "\x1B(I", "\x1B$B", "\x1B$@", "\x1B$)B", "\x1B)I", "\x1B$(D", "ab c", "\\`",
+      "\x8E\xB1", "\x8F\xB0\xA1", "\xA0\xA1", "\xB1\xDF", "\x88", "\x88\x0D", "\x1B", "\x1B[",
+      "\x84\xA0", "\xA8\xA1"};
+  std::string s;
+  for (size_t i = 0; i < pieces; ++i) {
+    if (pick(3) == 0) {
+      s += cuts[pick(cuts.size())];
+      continue;
+    }
+    const int kind = code == kCodeJis ? static_cast<int>(pick(3)) : code == kCodeEuc ? 3 : 4;
+    if (kind == 0) s += "\x1B$B";
+    if (kind == 1) s += "\x1B$@";
+    const size_t pairs = 1 + pick(60);
+    for (size_t k = 0; k < pairs; ++k) {
+      switch (kind) {
+        case 0:
+        case 1:  // GL
+          s += byte(0x21, 94);
+          s += byte(0x21, 94);
+          break;
+        case 2:  // GR (8-bit JIS), or EUC
+        case 3:
+          s += byte(0xA1, 94);
+          s += byte(0xA1, 94);
+          break;
+        default: {  // Shift-JIS
+          s += pick(2) ? byte(0x81, 31) : byte(0xE0, 29);
+          const char t = byte(0x40, 188);
+          s += t == 0x7F ? '\xFC' : t;
+        }
+      }
+    }
+    if (pick(4) == 0) s.pop_back();  // a lone first byte
+    if (kind < 2 && pick(2) == 0) s += "\x1B(B";
+  }
+  return s;
+}
+
+TEST(PumpText, KanjiRunsLeaveWhatByteByByteLeaves) {
+  const struct {
+    const char* name;
+    uint16_t code;  // rkanji; the host text is in JIS, EUC or Shift-JIS
+    std::function<void(Program&)> set;
+    bool atwrap_off = false;
+  } cases[] = {
+      {"JIS", kCodeJis, [](Program&) {}},
+      {"JIS, atwrap off", kCodeJis, [](Program& p) { p.settings.atwrap = 0; }, true},
+      {"JIS, echo off", kCodeJis, [](Program& p) { p.settings.echo = 0; }},
+      {"JIS, box drawing, receive table", kCodeJis, [](Program& p) {
+         p.settings.rkeiconv = 1;
+         p.trans.rtrans['!'] = 'b';
+         p.trans.rtrans[0xA1] = 'x';
+       }},
+      {"JIS with shifts, raw log", kCodeJis, [](Program& p) {
+         p.settings.rsmode = "N81RS";
+         p.settings.rawlog = 1;
+       }},
+      {"EUC", kCodeEuc, [](Program&) {}},
+      {"EUC, echo off", kCodeEuc, [](Program& p) { p.settings.echo = 0; }},
+      {"EUC, auto start on a kanji", kCodeEuc, [](Program& p) { p.autostart.set_auto_start(sjis("亜"), ""); }},
+      {"JIS, auto start across two pairs", kCodeJis, [](Program& p) {
+         p.settings.rawlog = 1;
+         p.autostart.set_auto_start(std::string_view("\x9F\x88", 2), "");
+       }},
+      {"EUC, atwrap off, box drawing", kCodeEuc, [](Program& p) {
+         p.settings.atwrap = 0;
+         p.settings.rkeiconv = 1;
+       }, true},
+      {"Shift-JIS", kCodeSjis, [](Program&) {}},
+      {"Shift-JIS, box drawing, backslash drawn", kCodeSjis, [](Program& p) {
+         p.settings.rkeiconv = 1;
+         p.settings.bksla = 1;
+       }},
+      {"none", kCodeNone, [](Program& p) { p.settings.echo = 0; }},
+      {"UTF-8 in kanji mode", kCodeUtf8, [](Program&) {}},
+  };
+  for (const auto& c : cases) {
+    const auto set = [&c](Program& p) {
+      p.settings.rkanji = c.code;
+      c.set(p);
+    };
+    size_t total = 0, in_runs = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      const uint16_t text_code = c.code == kCodeUtf8 ? uint16_t{kCodeJis} : c.code == kCodeNone ? uint16_t{kCodeSjis} : c.code;
+      const std::string text = japanese_text(seed, 300, text_code);
+      PathRig runs(set), cut(set), bytes(set);
+      in_runs += runs.feed_runs(text);
+      cut.feed_runs(text, 7);  // a ring end every seven bytes, often inside a pair
+      total += text.size();
+      bytes.receive(text);
+      const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
+      EXPECT_EQ(path_difference(runs, bytes), "") << what;
+      EXPECT_EQ(path_difference(cut, bytes), "") << what << ", cut runs";
+    }
+    // The pairs went in runs; with atwrap off, those past a long line's end
+    // go one by one into its last two cells.
+    EXPECT_GT(in_runs, total / (c.atwrap_off ? 12 : 2)) << c.name;
+  }
+}
+
+TEST(PumpText, AKanjiRunStopsWhereAPairWouldNotFitTheRowAsItIs) {
+  PathRig r([](Program& p) { p.settings.rkanji = kCodeEuc; });
+  const std::string text = "\xB4\xC1\xBB\xFA\xA4\xAB\xA4\xCA";  // four EUC kanji
+  const auto run = [&r, &text](size_t from = 0) {
+    return r.p.pump.pump_text(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()) + from, text.size() - from));
+  };
+  r.p.con.con_goto(77, 3);
+  EXPECT_EQ(run(), 4u);  // columns 77-80
+  EXPECT_EQ(run(4), 0u);  // past the end: the wrap is the byte path's
+  EXPECT_EQ(r.row(3).substr(76), "漢字");
+  // On the bottom margin a pair from column 79 scrolls the region first.
+  r.p.con.con_goto(77, r.p.vt.bottom_margin);
+  EXPECT_EQ(run(), 2u);
+  // A lone first byte at the end of what came is left to the byte path.
+  r.p.con.con_goto(1, 5);
+  EXPECT_EQ(r.p.pump.pump_text(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), 3)), 2u);
+  EXPECT_FALSE(r.p.kanji.pair_pending());
+  EXPECT_EQ(r.x(), 3);
+  // Graph mode of the console, or vector 29h hooked: byte by byte.
+  r.m.console.char_mode(3);
+  EXPECT_EQ(run(), 0u);
+  r.m.console.char_mode(0);
+  r.m.vectors.fast_putc = [&r](uint8_t ch) { r.m.console.fast_putc(ch); };
+  EXPECT_EQ(run(), 0u);
 }
 
 TEST(PumpText, ARunStopsAtTheRowEndAndAtTheFirstByteThatIsNotText) {
