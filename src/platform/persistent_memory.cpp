@@ -199,8 +199,11 @@ int PersistentMemory::ems_find(std::string_view name, int& handle) {
   h.name.assign(name);
   h.pages = static_cast<int>(bytes / kEmsPageBytes);
   h.file.name = file;
-  h.file.copy.resize(bytes);
-  read_all(fd.get(), h.file.copy);
+  if (bytes > 0) {
+    h.mem = map_anonymous(bytes);
+    if (!h.mem) return emserr::kSoftware;
+    read_all(fd.get(), {h.mem.data(), h.mem.size()});
+  }
   h.file.fd = std::move(fd);
   ems_.push_back(std::move(h));
   handle = static_cast<int>(ems_.size());
@@ -249,8 +252,14 @@ void PersistentMemory::frame_page_out(int physical) {
   const int h = frame_handle_[physical];
   if (h < 1 || h > static_cast<int>(ems_.size())) return;
   const uint8_t* from = frame_.data() + static_cast<size_t>(physical) * kEmsPageBytes;
-  std::memcpy(ems_[h - 1].file.copy.data() + static_cast<size_t>(frame_logical_[physical]) * kEmsPageBytes, from,
+  std::memcpy(ems_[h - 1].mem.data() + static_cast<size_t>(frame_logical_[physical]) * kEmsPageBytes, from,
               kEmsPageBytes);
+}
+
+int PersistentMemory::frame_page_of(int handle, int logical) const {
+  for (int i = 0; i < kEmsFramePages; ++i)
+    if (frame_handle_[i] == handle && frame_logical_[i] == logical) return i;
+  return -1;
 }
 
 int PersistentMemory::ems_map(int handle, int logical, int physical) {
@@ -261,14 +270,24 @@ int PersistentMemory::ems_map(int handle, int logical, int physical) {
   if (ems_frame().empty()) return emserr::kSoftware;
   frame_page_out(physical);
   uint8_t* at = frame_.data() + static_cast<size_t>(physical) * kEmsPageBytes;
+  frame_handle_[physical] = 0;
   if (logical < 0) {
-    std::memset(at, 0, kEmsPageBytes);
-    frame_handle_[physical] = 0;
-  } else {
-    std::memcpy(at, h.file.copy.data() + static_cast<size_t>(logical) * kEmsPageBytes, kEmsPageBytes);
-    frame_handle_[physical] = handle;
-    frame_logical_[physical] = logical;
+    // An empty page: given back, it reads as zeros.
+    ::madvise(at, kEmsPageBytes, MADV_DONTNEED);
+    return emserr::kOk;
   }
+  // From the frame page that has it already (both then show what it holds
+  // now), else from the handle's pages, whose copy is then given back.
+  uint8_t* page = h.mem.data() + static_cast<size_t>(logical) * kEmsPageBytes;
+  const int other = frame_page_of(handle, logical);
+  if (other >= 0) {
+    std::memcpy(at, frame_.data() + static_cast<size_t>(other) * kEmsPageBytes, kEmsPageBytes);
+  } else {
+    std::memcpy(at, page, kEmsPageBytes);
+    ::madvise(page, kEmsPageBytes, MADV_DONTNEED);
+  }
+  frame_handle_[physical] = handle;
+  frame_logical_[physical] = logical;
   return emserr::kOk;
 }
 
@@ -277,7 +296,14 @@ void PersistentMemory::flush() {
     if (b.mem) write_back(b.file, {b.mem.data(), b.mem.size()});
   if (frame_)
     for (int i = 0; i < kEmsFramePages; ++i) frame_page_out(i);
-  for (EmsHandle& h : ems_) write_back(h.file, h.file.copy);
+  for (EmsHandle& h : ems_) write_back(h.file, {h.mem.data(), h.mem.size()});
+  // Written: what is in the frame lives there alone again.
+  for (int i = 0; i < kEmsFramePages; ++i) {
+    const int h = frame_handle_[i];
+    if (h >= 1 && h <= static_cast<int>(ems_.size()))
+      ::madvise(ems_[h - 1].mem.data() + static_cast<size_t>(frame_logical_[i]) * kEmsPageBytes, kEmsPageBytes,
+                MADV_DONTNEED);
+  }
 }
 
 bool PersistentMemory::create_ems_file(const std::string& posix_path, int pages) {

@@ -123,7 +123,6 @@ class PersistentMemory {
   struct Kept {
     std::string name;  // as the notes call it
     Fd fd;
-    std::vector<uint8_t> copy;  // EMS: the handle's pages
   };
   struct Bank {
     Kept file;
@@ -133,12 +132,17 @@ class PersistentMemory {
     std::string name;
     Kept file;
     int pages = 0;
+    // The handle's pages. A page while it is in the frame lives there alone:
+    // its place here is given back to the system until it is paged out.
+    Mapping mem;
   };
   std::string file_path(std::string_view name) const;
   bool load_gvram(int bank);
   Fd open_kept(const std::string& path, const std::string& name, bool create, size_t& bytes);
   bool write_back(Kept& k, std::span<const uint8_t> bytes);
   void frame_page_out(int physical);
+  // The frame page that holds the handle's logical page, or -1.
+  int frame_page_of(int handle, int logical) const;
 
   const DosFiles& files_;
   std::string dir_;

@@ -102,6 +102,39 @@ TEST(PersistentMemory, MappedPagesAppearInTheFrameAndOutliveTheProgram) {
   EXPECT_EQ(read(frame, 4 * kPage - 2, 2), std::string(2, '\0'));
 }
 
+TEST(PersistentMemory, APageKeepsWhatWasWrittenWhereverItIsMapped) {
+  // A page in the frame is held there alone; it goes back to the handle's
+  // pages when it leaves, and a second frame page shows it as it is now.
+  Home h;
+  ASSERT_TRUE(PersistentMemory::create_ems_file(h.t / "TARNWICK.EMS", 3));
+  constexpr size_t kPage = PersistentMemory::kEmsPageBytes;
+  {
+    PersistentMemory pm(h.files);
+    int handle = 0;
+    ASSERT_EQ(pm.ems_find("Tarnwick", handle), emserr::kOk);
+    auto frame = pm.ems_frame();
+    ASSERT_EQ(pm.ems_map(handle, 1, 0), emserr::kOk);
+    write(frame, 10, "one");
+    ASSERT_EQ(pm.ems_map(handle, 1, 1), emserr::kOk);  // the same page twice
+    EXPECT_EQ(read(frame, kPage + 10, 3), "one");
+    ASSERT_EQ(pm.ems_map(handle, 2, 0), emserr::kOk);  // page 1 goes out of frame page 0
+    ASSERT_EQ(pm.ems_map(handle, -1, 1), emserr::kOk);  // and out of frame page 1
+    EXPECT_EQ(read(frame, 10, 3), std::string(3, '\0'));
+    ASSERT_EQ(pm.ems_map(handle, 1, 3), emserr::kOk);
+    EXPECT_EQ(read(frame, 3 * kPage + 10, 3), "one");
+    write(frame, 3 * kPage + 20, "two");
+    pm.flush();
+    write(frame, 3 * kPage + 30, "three");  // still in the frame after the flush
+  }
+  PersistentMemory pm(h.files);
+  int handle = 0;
+  ASSERT_EQ(pm.ems_find("Tarnwick", handle), emserr::kOk);
+  ASSERT_EQ(pm.ems_map(handle, 1, 2), emserr::kOk);
+  const auto frame = pm.ems_frame();
+  EXPECT_EQ(read(frame, 2 * kPage + 10, 3), "one");
+  EXPECT_EQ(read(frame, 2 * kPage + 20, 3), "two");
+  EXPECT_EQ(read(frame, 2 * kPage + 30, 5), "three");
+}
 
 bool noted(PersistentMemory& pm, std::string_view text) {
   for (const std::string& n : pm.take_notes())
