@@ -48,7 +48,8 @@ size_t Pump::pump_text(std::span<const uint8_t> bytes) {
   const auto& rtrans = p_.trans.rtrans;
   // The byte that completes the auto start's trigger goes by itself, so
   // that it starts with the ring as the byte path leaves it.
-  const size_t most = std::min({bytes.size(), shown.size(), p_.autostart.run_before_start(bytes)});
+  const std::span<const uint8_t> head = bytes.first(std::min(bytes.size(), shown.size()));
+  const size_t most = p_.autostart.run_before_start(head);
   size_t n = 0;
   const uint8_t* text_bytes = bytes.data();
   if (text_untranslated(rtrans)) {

@@ -4,6 +4,7 @@
 
 #include "log/auto_start.h"
 #include "log/log_rig.h"
+#include "platform/key_event.h"
 #include "platform/sim/sim_processes.h"
 
 namespace tw {
@@ -100,6 +101,21 @@ TEST(AutoStart, MoreTextWithinTheQuietTimeOrEscCancels) {
     EXPECT_NE(r.screen().find("起動中止"), std::string::npos);
     EXPECT_FALSE(r.host.keys_pending());
   }
+}
+
+TEST(AutoStart, ATriggerEndingInsideARunOfTextCountsOnlyWhatCameBehindIt) {
+  // Through the terminal loop, which shows plain text in runs: fourteen
+  // bytes behind the trigger are a short tail, however long the run it
+  // ends in.
+  AutoRig r;
+  r.line.feed("**\x18" "B00" + std::string(AutoStart::kTailBytes - 2, '0'));
+  KeyEvent esc;
+  esc.scan = scan::kEsc;
+  esc.bytes = "\x1B";
+  r.host.key_at(r.host.now_ms() + 5000, esc);
+  EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kOpenMenu);
+  ASSERT_EQ(r.procs.requests.size(), 1u);
+  EXPECT_EQ(r.procs.requests[0].name, "rz -vvv");
 }
 
 TEST(AutoStart, TheMatchDoesNotBackUp) {
