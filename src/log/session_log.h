@@ -46,6 +46,9 @@ class SessionLog {
   // Closes and opens again without a message, so that what was written is kept.
   void reopen() { open(false, false); }
   void put_byte(uint8_t b);
+  // Bytes put_byte takes before the write that the last of them makes (no
+  // limit while no log is open).
+  size_t room() const { return open_ ? kBufferBytes - buffer_.size() : SIZE_MAX; }
   // Bytes as put_byte of each would write them.
   void put_run(std::span<const uint8_t> bytes);
   void put_text(std::string_view text);

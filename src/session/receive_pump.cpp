@@ -49,7 +49,8 @@ size_t Pump::pump_text(std::span<const uint8_t> bytes) {
   // The byte that completes the auto start's trigger goes by itself, so
   // that it starts with the ring as the byte path leaves it.
   const std::span<const uint8_t> head = bytes.first(std::min(bytes.size(), shown.size()));
-  const size_t most = p_.autostart.run_before_start(head);
+  size_t most = p_.autostart.run_before_start(head);
+  most = std::min(most, quiet_log_room());
   size_t n = 0;
   const uint8_t* text_bytes = bytes.data();
   if (text_untranslated(rtrans)) {
@@ -75,6 +76,7 @@ size_t Pump::pump_pairs(std::span<const uint8_t> bytes) {
   // The pair that completes the auto start's trigger goes by itself: the
   // byte path shows it before the watcher sees it, and stores it after.
   n = std::min(n, p_.autostart.run_before_start(std::span<const uint8_t>(shown.data(), n)) & ~size_t{1});
+  n = std::min(n, quiet_log_room() & ~size_t{1});
   const Settings& s = p_.settings;
   if (s.echo && n > 0) {
     // show_pair puts a pair from column 80 back on 79-80 (atwrap off) and
@@ -91,6 +93,16 @@ size_t Pump::pump_pairs(std::span<const uint8_t> bytes) {
 }
 
 // Each output gets the run's bytes in the order pump_byte would give them.
+// A write that finds the disk full closes the log and turns echo on: with
+// echo off a run ends before the byte whose write may come next, so that it
+// and what follows are shown as the byte path shows them. The raw log
+// writes a byte before it is shown, the cooked log after.
+size_t Pump::quiet_log_room() const {
+  if (p_.settings.echo) return SIZE_MAX;
+  const size_t room = p_.log.room();
+  return p_.settings.rawlog ? room - 1 : room;
+}
+
 void Pump::feed_run(std::span<const uint8_t> raw, std::span<const uint8_t> shown) {
   const Settings& s = p_.settings;
   if (s.rawlog) p_.log.put_run(raw);

@@ -47,6 +47,8 @@ class Pump {
 
  private:
   size_t pump_pairs(std::span<const uint8_t> bytes);
+  // With echo off, how much of a run may go before the session log's next write.
+  size_t quiet_log_room() const;
   void feed_run(std::span<const uint8_t> raw, std::span<const uint8_t> shown);
   uint16_t control(uint8_t x);
   uint16_t graphic(uint8_t x);

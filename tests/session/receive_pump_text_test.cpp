@@ -3,6 +3,11 @@
 // log, printer, byte counts, decoder state and auto starts (each one lets a
 // second of virtual time pass), whichever path took them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <functional>
 #include <random>
@@ -236,6 +241,52 @@ TEST(PumpText, AKanjiRunStopsWhereAPairWouldNotFitTheRowAsItIs) {
   r.m.console.char_mode(0);
   r.m.vectors.fast_putc = [&r](uint8_t ch) { r.m.console.fast_putc(ch); };
   EXPECT_EQ(run(), 0u);
+}
+
+// A log on a file held to 6000 bytes fills in the middle of text received
+// with echo off (plain, and kanji pairs under JIS; the raw log writes a
+// byte before it is shown, the cooked log after): the log closes and echo
+// comes on at the same byte on both paths, and what follows is shown alike.
+TEST(PumpText, AFullDiskTurnsEchoOnAtTheSameByte) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{6000, 6000};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::string plain, kanji = "\x1B$B";
+    for (int i = 0; plain.size() < 12000; ++i) plain += "text " + std::to_string(i) + " ";
+    for (int i = 0; kanji.size() < 12000; ++i) kanji += {static_cast<char>(0x30 + i % 32), static_cast<char>(0x21 + i % 90)};
+    const struct {
+      const std::string& text;
+      uint16_t rkanji, rawlog;
+    } cases[] = {{plain, kCodeSjis, 0}, {plain, kCodeSjis, 1}, {kanji, kCodeJis, 0}, {kanji, kCodeJis, 1}};
+    int code = 0;
+    for (size_t i = 0; i < std::size(cases) && code == 0; ++i) {
+      const auto& c = cases[i];
+      const auto set = [&c](Program& p) {
+        p.settings.echo = 0;
+        p.settings.rkanji = c.rkanji;
+        p.settings.rawlog = c.rawlog;
+      };
+      PathRig runs(set), bytes(set);
+      const bool took_runs = runs.feed_runs(c.text) > 0;
+      bytes.receive(c.text);
+      const int fault = !took_runs                                                          ? 1
+                        : runs.p.log.is_open() || bytes.p.log.is_open()                     ? 2
+                        : runs.p.settings.echo != 1 || bytes.p.settings.echo != 1           ? 3
+                        : runs.m.vram.chr != bytes.m.vram.chr || runs.m.vram.atr != bytes.m.vram.atr ? 4
+                        : runs.m.work.cursor_col != bytes.m.work.cursor_col                 ? 5
+                        : runs.stored() != bytes.stored() || runs.logged() != bytes.logged() ? 6
+                                                                                            : 0;
+      if (fault != 0) code = static_cast<int>(i + 1) * 10 + fault;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "case * 10 + fault";
 }
 
 TEST(PumpText, ARunStopsAtTheRowEndAndAtTheFirstByteThatIsNotText) {
