@@ -58,6 +58,9 @@ def main():
     tty.setraw(s)
     line = os.ttyname(s)
     os.close(s)
+    # Non-blocking: a master can poll readable while its other side is being
+    # opened again, and a blocking read would then wait for ever.
+    os.set_blocking(m, False)
     home = tempfile.mkdtemp()
     with open(f"{home}/QXV.DAT", "w") as f:
         f.write("bench,115200\r\n#\r\n")
@@ -75,7 +78,7 @@ def main():
             if select.select([m], [], [], 0.05)[0]:
                 try:
                     os.read(m, 65536)
-                except OSError:
+                except OSError:  # also BlockingIOError
                     pass
         report("after start-up", pid)
         body = "".join(chr(33 + (i % 94)) for i in range(78))
@@ -87,10 +90,13 @@ def main():
             if r:
                 try:
                     os.read(m, 65536)
-                except OSError:
+                except OSError:  # also BlockingIOError
                     pass
             if w:
-                left -= os.write(m, data[:min(65536, left)])
+                try:
+                    left -= os.write(m, data[:min(65536, left)])
+                except BlockingIOError:
+                    pass
         time.sleep(2)
         report(f"after {a.mb:g} MB", pid)
     finally:
