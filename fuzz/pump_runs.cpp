@@ -9,8 +9,8 @@
 //   byte 1: backslash drawn, back quote drawn, a receive table, rxterm (2
 //           bits), log closed, printer off, SUB and FF as clear characters
 //   byte 2: where the ring wraps (0: runs of any length)
-//   byte 3: an auto-start trigger (2 bits: none or one of three), no
-//           scroll-back store
+//   byte 3: an auto-start trigger (2 bits: none or one of three), the
+//           scroll-back store (2 bits: as it is, none, a kilobyte that wraps)
 //   with a receive table: three pairs of bytes (from, to) in it
 //   the rest: the host's bytes
 #include <cstddef>
@@ -54,7 +54,8 @@ void apply(tw::Program& p, const Options& o, const uint8_t* table) {
   s.clrchar = o.flag_b(7) ? "\x0C\x1A" : "";
   if (o.flag_b(5)) p.log.close();
   if (const int t = o.c & 3; t > 0) p.autostart.set_auto_start(kTriggers[t - 1], "");
-  if (o.c & 4) p.scroll.scroll_open(tw::ScrollStore::Kind::Plain, 0);
+  if (const int store = (o.c >> 2) & 3; store > 0)
+    p.scroll.scroll_open(tw::ScrollStore::Kind::Plain, store == 1 ? 0 : 1);  // kilobytes
   p.kanji.kanji_reset();
 }
 
