@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,12 +19,17 @@ namespace {
 
 constexpr size_t kCorpusBytes = 1 << 20;
 
+// A corpus without its Japanese part would measure something else: no
+// figure is given then.
 inline std::string read_text() {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                    "tests/display/data/japanese.txt";
+  const auto path = std::filesystem::path(TW_SOURCE_DIR) / "tests/display/data/japanese.txt";
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
+  if (!in || s.str().empty()) {
+    std::fprintf(stderr, "mixed corpus: cannot read %s\n", path.c_str());
+    std::exit(2);
+  }
   return s.str();
 }
 
