@@ -46,11 +46,7 @@ size_t Pump::pump_text(std::span<const uint8_t> bytes) {
   if (!is_text(bytes[0])) return 0;
   std::array<uint8_t, kCols> shown;  // after rtrans
   const auto& rtrans = p_.trans.rtrans;
-  // The byte that completes the auto start's trigger goes by itself, so
-  // that it starts with the ring as the byte path leaves it.
-  const std::span<const uint8_t> head = bytes.first(std::min(bytes.size(), shown.size()));
-  size_t most = p_.autostart.run_before_start(head);
-  most = std::min(most, quiet_log_room());
+  const size_t most = std::min({bytes.size(), shown.size(), quiet_log_room()});
   size_t n = 0;
   const uint8_t* text_bytes = bytes.data();
   if (text_untranslated(rtrans)) {
@@ -63,6 +59,10 @@ size_t Pump::pump_text(std::span<const uint8_t> bytes) {
     }
     text_bytes = shown.data();
   }
+  // The byte that completes the auto start's trigger goes by itself, so
+  // that it starts with the ring as the byte path leaves it. The watcher
+  // sees the text after the receive table, so that is what is matched.
+  n = std::min(n, p_.autostart.run_before_start(std::span<const uint8_t>(text_bytes, n)));
   const Settings& s = p_.settings;
   if (s.echo && n > 0) n = p_.con.con_fast_text(std::span<const uint8_t>(text_bytes, n));
   if (n == 0) return 0;

@@ -66,6 +66,10 @@ TEST(PumpText, RunsLeaveWhatByteByByteLeaves) {
          p.settings.rawlog = 1;
          p.autostart.set_auto_start("in", "");
        }, true},
+      {"auto start armed, matched through the receive table", [](Program& p) {
+         p.trans.rtrans['a'] = 'i';
+         p.autostart.set_auto_start("in", "");
+       }, true},
       {"auto start never matched", [](Program& p) { p.autostart.set_auto_start("login:~~", ""); }},
       {"no store", [](Program& p) { p.scroll.scroll_open(ScrollStore::Kind::Plain, 0); }},
       {"store wrapping", [](Program& p) { p.scroll.scroll_open(ScrollStore::Kind::Plain, 1); }},  // a kilobyte
