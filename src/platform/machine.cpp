@@ -71,12 +71,15 @@ bool Machine::service() {
   return moved;
 }
 
+// Only a frame drawn starts the frame interval: after a quiet spell the
+// first change (the echo of a key) is drawn at once, not at the next poll
+// that blocks.
 void Machine::present_now() {
-  last_frame_ = host_.now_ms();
   const bool same = crt == shown_crt_ &&
                     std::memcmp(vram.chr.data(), shown_chr_.data(), sizeof shown_chr_) == 0 &&
                     std::memcmp(vram.atr.data(), shown_atr_.data(), sizeof shown_atr_) == 0;
   if (same && !frame_pending_) return;
+  last_frame_ = host_.now_ms();
   frame_pending_ = false;
   shown_chr_ = vram.chr;
   shown_atr_ = vram.atr;
