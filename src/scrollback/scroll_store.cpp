@@ -162,12 +162,30 @@ void ScrollStore::scroll_put(uint8_t b) {
 void ScrollStore::scroll_put_run(const uint8_t* s, size_t n) {
   if (no_buffer_ || p_.settings.bsstop) return;
   for (size_t i = 0; i < n;) {
-    // Plain ASCII inside the line needs none of put_slow's rules: as much
-    // of it as the line and the ring's end leave room for goes in at once.
+    // Text inside the line needs none of put_slow's rules: as much of it as
+    // the line and the ring's end leave room for goes in at once, a pair
+    // only when both its columns are on the line (no soft break before it).
     size_t k = 0;
+    int column = column_;
     if (!cr_pending_) {
-      const size_t most = std::min({n - i, static_cast<size_t>(kColumns - column_), size_t{size_ - write_pos_}});
-      while (k < most && s[i + k] >= 0x20 && s[i + k] < 0x7F) ++k;
+      const size_t most = std::min(n - i, size_t{size_ - write_pos_});
+      const auto graphic = [](uint8_t b) { return b >= 0x20 && b != kDel; };
+      if (lead_pending_) {
+        // This byte is the second of a pair: only ASCII is taken here.
+        while (k < most && column < kColumns && s[i + k] >= 0x20 && s[i + k] < 0x7F) ++k, ++column;
+      } else {
+        while (k < most) {
+          const uint8_t b = s[i + k];
+          if (!graphic(b)) break;
+          if (!charset::is_lead(b)) {
+            if (column >= kColumns) break;
+            ++k, ++column;
+            continue;
+          }
+          if (k + 1 >= most || column + 2 > kColumns || !graphic(s[i + k + 1])) break;
+          k += 2, column += 2;
+        }
+      }
     }
     if (k == 0) {
       put_slow(s[i++]);
@@ -176,7 +194,7 @@ void ScrollStore::scroll_put_run(const uint8_t* s, size_t n) {
     std::memcpy(area_.data() + write_pos_, s + i, k);
     write_pos_ += static_cast<uint32_t>(k);
     if (write_pos_ == size_) write_pos_ = 0, wrapped_ = true;
-    column_ += static_cast<int>(k);
+    column_ = column;
     lead_pending_ = false;
     i += k;
   }

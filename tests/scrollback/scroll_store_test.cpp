@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "scroll_rig.h"
@@ -42,14 +43,30 @@ TEST(ScrollStore, WhatIsKeptOfTheShownCharacters) {
 }
 
 TEST(ScrollStore, ARunIsKeptAsItsCharactersOneByOne) {
-  ScrollHome home;
-  ScrollRig one(home), run(home);
-  const std::string text = std::string(100, 'x') + "\r\nab\tc\r\rd\n\x8A\xBF" + std::string(90, 'y');
-  one.p.scroll.scroll_open(Kind::Plain, 4);
-  run.p.scroll.scroll_open(Kind::Plain, 4);
-  one.put(text);
-  run.p.scroll.scroll_put_run(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  EXPECT_EQ(run.kept(), one.kept());
+  const std::string pair = "\x8A\xBF";
+  std::string pairs;
+  for (int i = 0; i < 45; ++i) pairs += pair;
+  const std::string texts[] = {
+      std::string(100, 'x') + "\r\nab\tc\r\rd\n" + pair + std::string(90, 'y'),
+      std::string(78, 'x') + pair + pair + "z\r\n",  // a pair from column 79, one past the line
+      std::string(79, 'x') + pair + "\r\n" + pairs,  // a pair from column 80, pairs across lines
+      "ab\xB1\xB2\x80\xA0\xFD" + pair + "\x8A\n\x8A\x7F\x8A\x1B" + pair,  // kana, singles, cut pairs
+      std::string(77, 'x') + "\xB1" + pair + pair + std::string(10, 'y'),
+  };
+  for (const std::string& text : texts) {
+    // Cut into runs of every length, so that a run may start on a pair's second byte.
+    for (size_t cut : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, text.size()}) {
+      ScrollHome home;
+      ScrollRig one(home), run(home);
+      one.p.scroll.scroll_open(Kind::Plain, 4);
+      run.p.scroll.scroll_open(Kind::Plain, 4);
+      one.put(text);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+      for (size_t i = 0; i < text.size(); i += cut)
+        run.p.scroll.scroll_put_run(bytes + i, std::min(cut, text.size() - i));
+      EXPECT_EQ(run.kept(), one.kept()) << "cut " << cut << ": " << text;
+    }
+  }
 }
 
 TEST(ScrollStore, NothingIsKeptWhileSuspendedOrWithoutABuffer) {
