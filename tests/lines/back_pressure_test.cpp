@@ -87,7 +87,10 @@ TEST(BackPressure, ExecHostHeldByTheDriverLosesNothing) {
   dir.file("data.bin", data);
   HeldProgram r;
   std::string error;
-  ASSERT_TRUE(r.p.serial.attach_line("exec:stty raw -echo; exec cat " + (dir / "data.bin"), dir.path(), error));
+  // The host stays on the line after its data: a hang-up would end the call
+  // and close the log with the ring's last bytes still to be read.
+  ASSERT_TRUE(r.p.serial.attach_line("exec:stty raw -echo; cat " + (dir / "data.bin") + "; exec sleep 60",
+                                     dir.path(), error));
   ASSERT_EQ(error, "");
   r.hold_then_run(data, [&] { EXPECT_TRUE(r.m.serial.line().carrier()); });  // the writer is still at it, held
   const std::string got = r.got();
@@ -99,6 +102,7 @@ TEST(BackPressure, TcpHostHeldByTheDriverLosesNothing) {
   const std::string data = pattern_bytes();
   peers::TcpServer server;
   std::atomic<size_t> written{0};
+  std::atomic<bool> read_all{false};
   std::thread writer([&] {
     if (!server.accept(5000)) return;
     const int small = 64 * 1024;
@@ -110,6 +114,9 @@ TEST(BackPressure, TcpHostHeldByTheDriverLosesNothing) {
       off += static_cast<size_t>(n);
       written = off;
     }
+    // Connected until the program has read everything: a hang-up would end
+    // the call and close the log with the ring's last bytes still to be read.
+    while (!read_all) ::poll(nullptr, 0, 10);
     server.close_peer();
   });
   HeldProgram r;
@@ -117,6 +124,7 @@ TEST(BackPressure, TcpHostHeldByTheDriverLosesNothing) {
   ASSERT_TRUE(r.p.serial.attach_line("tcp:" + server.address(), "", error));
   ASSERT_EQ(error, "");
   r.hold_then_run(data, [&] { EXPECT_LT(written.load(), kTotal / 2); });  // the sender is held by TCP
+  read_all = true;
   writer.join();
   const std::string got = r.got();
   EXPECT_EQ(got.size(), kTotal);
