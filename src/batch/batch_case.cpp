@@ -19,7 +19,7 @@ void CaseConstruct::run(int& pos, std::string_view text) {
   int e = pos + 1;
   while (e < limit && !is_end_word(first_word(b_.line(e)))) ++e;
   if (e >= limit) {
-    r_.batch_error_report(sjis("case 文に end 行がありません"));
+    r_.batch_error_report(p_.texts.tr("case 文に end 行がありません"));
     return;
   }
   const int s = pos + 1;
@@ -31,7 +31,7 @@ void CaseConstruct::run(int& pos, std::string_view text) {
       return;
     }
     if (k == kBreakAbort) {
-      r_.batch_error_report(sjis("回線切断"));
+      r_.batch_error_report(p_.texts.tr("回線切断"));
       return;
     }
     if (k == e) {

@@ -116,7 +116,7 @@ void BatchRunner::skip_block(LoadedBatch& b, int& pos, bool stop_at_else) {
       return;
     }
   }
-  batch_error_report(sjis("endif が足りません"));
+  batch_error_report(p_.texts.tr("endif が足りません"));
 }
 
 }  // namespace tw

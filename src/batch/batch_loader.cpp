@@ -93,7 +93,7 @@ void BatchRunner::call_batch(std::string_view text, bool subst) {
   const std::string path = batch_path(file_name);
   FilePtr f = p_.m.files.open(path, "rb");
   if (!f) {
-    p_.con.con_puts(sjis("バッチファイル[") + path + sjis("]が見つかりません"));
+    p_.con.con_puts(p_.texts.trf("バッチファイル[%s]が見つかりません", {path}));
     batch_error_report("ERROR in");
     return;
   }
@@ -123,7 +123,7 @@ void BatchRunner::call_batch(std::string_view text, bool subst) {
   if (!found) {
     f = p_.m.files.open(batch_path(section), "rb");
     if (!f) {
-      batch_error_report(sjis("コマンド／バッチ名が間違っています"));
+      batch_error_report(p_.texts.tr("コマンド／バッチ名が間違っています"));
       return;
     }
   }
@@ -149,17 +149,17 @@ void BatchRunner::load_lines(std::FILE* f, LoadedBatch& b) {
     if (ends_section(line.text)) break;
     if (line.cut && !cut_told) {
       // The rest of an over-long line is dropped, never run as a line of its own.
-      p_.ui.ui_message(sjis("バッチの行が長すぎます（255 文字を越えた分は捨てました）"));
+      p_.ui.ui_message(p_.texts.tr("バッチの行が長すぎます（255 文字を越えた分は捨てました）"));
       cut_told = true;
     }
     std::string cleaned = clean_line(line.text);
     if (cleaned.empty()) continue;
     if (b.size() == LoadedBatch::kMaxLines) {
-      p_.ui.ui_message(sjis("バッチの行数が多すぎます"));
+      p_.ui.ui_message(p_.texts.tr("バッチの行数が多すぎます"));
       break;
     }
     if (!b.charge(cleaned.size())) {
-      p_.ui.ui_message(sjis("バッチ処理のためのメモリが足りません"));
+      p_.ui.ui_message(p_.texts.tr("バッチ処理のためのメモリが足りません"));
       batch_abort = true;
       break;
     }
@@ -170,7 +170,7 @@ void BatchRunner::load_lines(std::FILE* f, LoadedBatch& b) {
 void BatchRunner::load_and_run(std::FILE* f, const BatchArgs* args, bool keep_open) {
   FilePtr owned(keep_open ? nullptr : f);
   if (depth_ >= kMaxCallDepth) {
-    batch_error_report(sjis("バッチの呼び出しが深すぎます"));
+    batch_error_report(p_.texts.tr("バッチの呼び出しが深すぎます"));
     return;
   }
   Variables::List saved_locals = vars.take_locals();
@@ -183,7 +183,7 @@ void BatchRunner::load_and_run(std::FILE* f, const BatchArgs* args, bool keep_op
         b.args = *args;
         b.has_args = true;
       } else {
-        p_.ui.ui_message(sjis("バッチ処理のためのメモリが足りません"));
+        p_.ui.ui_message(p_.texts.tr("バッチ処理のためのメモリが足りません"));
         batch_abort = true;
       }
     }
@@ -253,7 +253,7 @@ void BatchRunner::substitute(LoadedBatch& b, bool first) {
     if (!first && at < b.expanded.size()) {
       if (b.expanded[at] == e) continue;
       if (!b.charge(e.size())) {
-        p_.ui.ui_message(sjis("バッチ処理のためのメモリが足りません"));
+        p_.ui.ui_message(p_.texts.tr("バッチ処理のためのメモリが足りません"));
         batch_abort = true;
         return;
       }
@@ -262,7 +262,7 @@ void BatchRunner::substitute(LoadedBatch& b, bool first) {
       continue;
     }
     if (!b.charge(e.size())) {
-      p_.ui.ui_message(sjis("バッチ処理のためのメモリが足りません"));
+      p_.ui.ui_message(p_.texts.tr("バッチ処理のためのメモリが足りません"));
       batch_abort = true;
       return;
     }

@@ -14,7 +14,7 @@ namespace tw {
 namespace {
 
 constexpr std::string_view kStatusText =
-    "    バッチ処理中      中止: [ESC]   コマンド使用不可      [%-16.16s]    ";
+    N_("    バッチ処理中      中止: [ESC]   コマンド使用不可      [%-16.16s]    ");
 
 bool is_word_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -150,7 +150,7 @@ void BatchRunner::do_goto(LoadedBatch& b, int& pos, std::string_view text) {
       }
     }
   }
-  batch_error_report(sjis("GOTO 文の行き先のラベルが存在しません"));
+  batch_error_report(p_.texts.tr("GOTO 文の行き先のラベルが存在しません"));
 }
 
 void BatchRunner::do_endloop(LoadedBatch& b, int& pos) {
@@ -167,7 +167,7 @@ void BatchRunner::do_endloop(LoadedBatch& b, int& pos) {
       --depth;
     }
   }
-  batch_error_report(sjis("endloop 文が多過ぎます"));
+  batch_error_report(p_.texts.tr("endloop 文が多過ぎます"));
 }
 
 void BatchRunner::do_exitloop(LoadedBatch& b, int& pos) {
@@ -185,7 +185,7 @@ void BatchRunner::do_exitloop(LoadedBatch& b, int& pos) {
       --depth;
     }
   }
-  batch_error_report(sjis("endloop 文がありません"));
+  batch_error_report(p_.texts.tr("endloop 文がありません"));
 }
 
 // --- the status-line frame ---
@@ -195,7 +195,7 @@ void BatchRunner::status_show(std::string_view name) {
   char field[24];
   std::snprintf(field, sizeof field, "[%-16.16s]", std::string(name).c_str());
   if (!status_shown_) {
-    std::string text = sjis(kStatusText);
+    std::string text = p_.texts.tr(kStatusText);
     const size_t at = text.find("[%-16.16s]");
     text.replace(at, 10, field);
     p_.con.vram_write_string(0, text, kStatusAttr);
@@ -244,9 +244,9 @@ void BatchRunner::run_framed(std::FILE* f, const BatchArgs* args, bool keep_open
   }
   if (verbose && batch_abort) {
     if (!p_.log.is_open() && p_.serial.rs_carrier()) {
-      p_.ui.ui_message(sjis("バッチ処理中止：【注意】ログが開いていません"));
+      p_.ui.ui_message(p_.texts.tr("バッチ処理中止：【注意】ログが開いていません"));
     } else {
-      p_.ui.ui_message(sjis("バッチ処理中止"));
+      p_.ui.ui_message(p_.texts.tr("バッチ処理中止"));
     }
   }
   batch_running = false;

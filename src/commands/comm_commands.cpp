@@ -41,7 +41,7 @@ struct Fields {
 };
 
 void report_wait_result(Program& p, int result) {
-  if (result == LineWaits::kAborted) p.batch.batch_error_report(sjis("回線切断"));
+  if (result == LineWaits::kAborted) p.batch.batch_error_report(p.texts.tr("回線切断"));
   if (result == LineWaits::kEscaped) p.batch.batch_error_report("User's break in");
 }
 
@@ -191,7 +191,7 @@ void cmd_read(Program& p, std::string& args, int from_batch) {
   const int result = p.waits.read_line_text(text, count, timeout);
   name.resize(std::min(name.size(), kVariableNameMax));
   if (p.batch.vars.assign_variable(name, text) == Variables::kNoMemory) {
-    p.batch.batch_error_report(sjis("メモリが足りません"));
+    p.batch.batch_error_report(p.texts.tr("メモリが足りません"));
     return;
   }
   if (from_batch) p.batch.vars_changed = true;
@@ -244,7 +244,7 @@ void cmd_check(Program& p, std::string& args, int) {
   const bool inside = from <= to ? (now >= from && now <= to) : (now >= from || now <= to);
   if (!inside) return;
   if (command.empty()) {
-    p.batch.batch_error_report(sjis("時間外です"));
+    p.batch.batch_error_report(p.texts.tr("時間外です"));
     return;
   }
   p.dispatcher.dispatch(command, 1);

@@ -31,7 +31,7 @@ int Dispatcher::dispatch(std::string_view line, int from_batch) {
       p_.con.con_puts("Unkown command : " + word_ + "\n");
       return 1;
     }
-    p_.con.con_puts(sjis("コマンド名が間違っています\t\a?<CR> でヘルプを参照して下さい\n"));
+    p_.con.con_puts(p_.texts.tr("コマンド名が間違っています\t\a?<CR> でヘルプを参照して下さい\n"));
     return 0;
   }
   const bool batch_only = row->code >= kFirstBatchOnlyCode && row->code <= kLastBatchOnlyCode;

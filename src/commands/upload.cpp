@@ -39,7 +39,7 @@ void Upload::sendtext(std::string_view args) {
 void Upload::upload_text(std::string_view file, int width) {
   const FilePtr f = file.empty() ? FilePtr() : p_.m.files.open(file, "rb");
   if (!f) {
-    p_.ui.ui_message(sjis("文書ファイルが見つかりません"));
+    p_.ui.ui_message(p_.texts.tr("文書ファイルが見つかりません"));
     return;
   }
   // Each upload has its own reader: the carry-over starts empty, and an
@@ -58,7 +58,7 @@ void Upload::upload_text(std::string_view file, int width) {
     const FoldRules rules{width, s.tab, s.kinsoku};
     const int count = reader.read_upload_line(line, in, rules);
     if (count == 0) break;
-    while ((result = send_upload_line(line)) == kResend) p_.ui.ui_message(sjis("再送信"));
+    while ((result = send_upload_line(line)) == kResend) p_.ui.ui_message(p_.texts.tr("再送信"));
     if (result != kSent) break;
     // The line has gone: it counts even when ESC ends the pause after it.
     lines = static_cast<uint16_t>(lines + count);
@@ -124,14 +124,17 @@ void Upload::show_counter(uint16_t lines) {
 }
 
 void Upload::show_summary(uint16_t lines, int64_t seconds) {
-  const std::string text = sjis("\n[ 転送行数 ") + std::to_string(lines) + sjis(", 所用時間 ") +
-                           Messages::ui_format_duration(static_cast<int32_t>(seconds)) + " ]\n";
+  // The log keeps the summary as it always read; the screen shows it in the user's language.
+  constexpr std::string_view kSummary = N_("\n[ 転送行数 %s, 所用時間 %s ]\n");
+  const std::string count = std::to_string(lines);
+  const std::string duration = Messages::ui_format_duration(static_cast<int32_t>(seconds));
+  const std::string text = p_.texts.trf(kSummary, {count, duration});
   Console& con = p_.con;
   con.con_attr_stack(0);
   con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
   con.con_puts(text);
   con.con_attr_stack(1);
-  if (p_.settings.redundancy) p_.log.put_text(text);
+  if (p_.settings.redundancy) p_.log.put_text(format_text(sjis(kSummary), {count, duration}));
   p_.ui.ui_bell();
 }
 

@@ -19,13 +19,13 @@ constexpr int kBatkeyDigitsMax = 15;
 constexpr int kNoAnswer = 255;  // batkey y: N
 constexpr int kBoxX = 41, kBoxY = 20, kBoxWidth = 32;
 
-std::string no_memory() { return sjis("メモリが足りません"); }
+std::string no_memory(const Program& p) { return p.texts.tr("メモリが足りません"); }
 
 // Assigns and keeps the runner's substitution up to date.
 void assign(Program& p, std::string_view name, std::string_view value, int from_batch) {
   const int rc = p.batch.vars.assign_variable(name, value);
   if (rc == Variables::kNoMemory) {
-    p.batch.batch_error_report(no_memory());
+    p.batch.batch_error_report(no_memory(p));
   } else if (rc == Variables::kDone && from_batch) {
     p.batch.vars_changed = true;
   }
@@ -106,11 +106,11 @@ void cmd_local(Program& p, std::string& args, int) {
     }
     const int rc = p.batch.vars.define_local(name, value);
     if (rc == Variables::kDuplicate) {
-      p.batch.batch_error_report(sjis("二重定義エラー"));
+      p.batch.batch_error_report(p.texts.tr("二重定義エラー"));
       break;
     }
     if (rc == Variables::kNoMemory) {
-      p.batch.batch_error_report(no_memory());
+      p.batch.batch_error_report(no_memory(p));
       break;
     }
   }
@@ -166,13 +166,13 @@ void cmd_swap(Program& p, std::string&, int) { std::swap(p.settings.ERRORLEVEL, 
 
 void cmd_push(Program& p, std::string&, int) {
   if (!p.batch.vars.push({p.settings.ERRORLEVEL, p.settings.temp_register}))
-    p.batch.batch_error_report(no_memory());
+    p.batch.batch_error_report(no_memory(p));
 }
 
 void cmd_pop(Program& p, std::string&, int) {
   Variables::Registers r{};
   if (!p.batch.vars.pop(r)) {
-    p.batch.batch_error_report(sjis("POP が多過ぎます"));
+    p.batch.batch_error_report(p.texts.tr("POP が多過ぎます"));
     return;
   }
   p.settings.ERRORLEVEL = r.errorlevel;
@@ -234,7 +234,7 @@ bool run_for_item(Program& p, const ForParts& f, std::string_view item) {
 void cmd_for(Program& p, std::string& args, int) {
   ForParts f;
   if (!parse_for(args, f)) {
-    p.batch.batch_error_report(sjis("文法が違います."));
+    p.batch.batch_error_report(p.texts.tr("文法が違います."));
     return;
   }
   std::string rest = f.list;
@@ -366,7 +366,7 @@ void cmd_fopen(Program& p, std::string& args, int) {
   const std::string name = next_field(rest);
   p.batch.vars.text_file.reset();
   p.batch.vars.text_file = p.m.files.open(name, "rb");
-  if (!p.batch.vars.text_file) p.batch.batch_error_report(sjis("該当ファイルが見つかりません"));
+  if (!p.batch.vars.text_file) p.batch.batch_error_report(p.texts.tr("該当ファイルが見つかりません"));
 }
 
 void cmd_fread(Program& p, std::string& args, int from_batch) {

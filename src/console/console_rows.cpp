@@ -100,7 +100,7 @@ void Console::con_snapshot(int pop) {
     const auto held = std::count_if(snapshots_.begin(), snapshots_.end(),
                                     [](const auto& b) { return b != nullptr; });
     if (held >= far_blocks) {
-      const std::string text = sjis("farメモリが足りません");
+      const std::string text = p_.texts.tr("farメモリが足りません");
       if (hooks.message_box) hooks.message_box(text);
       else con_printf("\n%s\n", text.c_str());
       con_getkey();

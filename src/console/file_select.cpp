@@ -76,7 +76,7 @@ std::optional<std::string> FileSelect::show_and_choose(const std::string& list_p
 
   std::optional<std::string> result;
   if (!list_entries(list_pattern)) {
-    con.con_cputs(sjis("該当するファイルが見つかりません．何かキーを押して下さい．"));
+    con.con_cputs(p_.texts.tr("該当するファイルが見つかりません．何かキーを押して下さい．"));
     con.con_getkey();
   } else {
     con.con_puts("\n\t[[ " + list_pattern + " ]]");

@@ -11,17 +11,17 @@ namespace tw {
 // What the program's keys send: 0FFh and a menu letter or an editing code,
 // 0FEh for the log hot key, 0FDh and 7Fh for the scroll-back viewer.
 const std::array<OwnKeyDefinition, 31> kOwnKeyDefinitions{{
-    {1, "電話 ", "\xFF" "A"},
-    {2, "自動 ", "\xFF" "C"},
-    {3, "送信 ", "\xFF" "T"},
-    {4, "編集 ", "\xFF" "E"},
-    {5, "ログ ", "\xFE"},
+    {1, N_("電話 "), "\xFF" "A"},
+    {2, N_("自動 "), "\xFF" "C"},
+    {3, N_("送信 "), "\xFF" "T"},
+    {4, N_("編集 "), "\xFF" "E"},
+    {5, N_("ログ "), "\xFE"},
     {6, "", ""}, {7, "", ""}, {8, "", ""}, {9, "", ""}, {10, "", ""},
-    {11, "切断 ", "\xFF" "O"},
-    {12, "Break", "\xFF" "+"},
-    {13, "Batch", "\xFF" "B"},
-    {14, "DOS  ", "\xFF" "D"},
-    {15, "EdLog", "\xFF" "E\x0C\x0D"},
+    {11, N_("切断 "), "\xFF" "O"},
+    {12, N_("Break"), "\xFF" "+"},
+    {13, N_("Batch"), "\xFF" "B"},
+    {14, N_("DOS  "), "\xFF" "D"},
+    {15, N_("EdLog"), "\xFF" "E\x0C\x0D"},
     {16, "", ""}, {17, "", ""}, {18, "", ""}, {19, "", ""}, {20, "", ""},
     {21, "", "\xFD"},        // ROLL UP
     {22, "", "\x7F"},        // ROLL DOWN
@@ -133,7 +133,7 @@ void FkeyLabels::fkey_keep_user(int restore) {
 void FkeyLabels::fkey_install_own() {
   for (const auto& own : kOwnKeyDefinitions) {
     std::string def;
-    if (!own.label.empty()) def = "\xFE" + sjis(own.label);
+    if (!own.label.empty()) def = "\xFE" + p_.texts.tr(own.label);
     def.append(own.sends);
     fkey_define(own.key, def);
   }

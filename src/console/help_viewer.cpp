@@ -45,7 +45,7 @@ void HelpViewer::help_show(char topic) {
   const std::string home = links.home_dir ? links.home_dir() : std::string();
   FilePtr f = p_.m.files.open(home + "QXV.HLP", "rb");
   if (!f) {
-    p_.ui.ui_message(sjis("ヘルプファイル 'qxv.hlp' がありません"));
+    p_.ui.ui_message(p_.texts.tr("ヘルプファイル 'qxv.hlp' がありません"));
     return;
   }
   const int column = con.con_where_x();
@@ -78,9 +78,9 @@ int HelpViewer::choose_topic(int column, int row) {
   p_.prompts.ui_draw_box(column, row, 25, 4, p_.settings.boxtype);
   con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
   con.con_goto(column + 1, row + 1);
-  con.con_puts(sjis(" 機能説明 Push any key "));
+  con.con_puts(p_.texts.tr(" 機能説明 Push any key "));
   con.con_goto(column + 1, row + 2);
-  con.con_puts(sjis(" キー操作  SHIFT + any "));
+  con.con_puts(p_.texts.tr(" キー操作  SHIFT + any "));
   int k;
   do {
     k = con.con_getkey();

@@ -16,19 +16,19 @@ namespace tw {
 namespace {
 
 constexpr std::string_view kMenuLine =
-    "A:uto, B:atch, C:all, D:os, E:ditor, H:elp, I:nfo, L:og, M:acro, O:nhook, Q:uit,R:b, T:ext, "
-    "X:file, 0:clrscr, 1:ledit, +:break, ?:menu,       [ESC]:main window.";
+    N_("A:uto, B:atch, C:all, D:os, E:ditor, H:elp, I:nfo, L:og, M:acro, O:nhook, Q:uit,R:b, T:ext, "
+    "X:file, 0:clrscr, 1:ledit, +:break, ?:menu,       [ESC]:main window.");
 
 constexpr std::array<std::string_view, 9> kMenuHelp{
-    "A:uto .... 自動ログイン [f.1]       E:ditor .. エディタ [f.4]",
-    "B:atch ... バッチコマンド [S-f.3]   T:ext .... 文書送信 [f.3]",
-    "C:all .... バッチ呼出 [f.2]         X:file ... ファイル転送",
-    "L:og ..... ログ [f.5]               R:b ...... RB5(for PCVAN, JPH)",
-    "O:nhook .. 切断 [S-f.1]             +: ....... ブレーク送出 [S-f.2]",
-    "D:os ..... ＭＳ−ＤＯＳ [S-f.4]     0: ....... 画面消去",
-    "M:acro ... マクロ一覧               1:line ... 一行編集 [INS]/[S-INS]",
-    "H:elp .... ヘルプ [HELP]            I:nfo .... システム情報",
-    "Q:uit .... ＱＸを終わる         [ESC]: ....... 通信画面に戻る",
+    N_("A:uto .... 自動ログイン [f.1]       E:ditor .. エディタ [f.4]"),
+    N_("B:atch ... バッチコマンド [S-f.3]   T:ext .... 文書送信 [f.3]"),
+    N_("C:all .... バッチ呼出 [f.2]         X:file ... ファイル転送"),
+    N_("L:og ..... ログ [f.5]               R:b ...... RB5(for PCVAN, JPH)"),
+    N_("O:nhook .. 切断 [S-f.1]             +: ....... ブレーク送出 [S-f.2]"),
+    N_("D:os ..... ＭＳ−ＤＯＳ [S-f.4]     0: ....... 画面消去"),
+    N_("M:acro ... マクロ一覧               1:line ... 一行編集 [INS]/[S-INS]"),
+    N_("H:elp .... ヘルプ [HELP]            I:nfo .... システム情報"),
+    N_("Q:uit .... ＱＸを終わる         [ESC]: ....... 通信画面に戻る"),
 };
 
 constexpr int kCallPromptX = 17, kCallPromptY = 10, kCallWidth = 48;
@@ -125,7 +125,7 @@ void CommandMenu::run_command(int key) {
   if (key >= kFirstUserFkeyCode && key <= kLastUserFkeyCode) {
     p_.macros.run_macro(key);
   } else if (shown_ && p_.settings.novice) {
-    con.con_puts(kMenuLine);
+    con.con_puts(p_.texts.tr(kMenuLine));
   }
 }
 
@@ -189,7 +189,7 @@ void CommandMenu::status_bar() {
 }
 
 void CommandMenu::menu_help() {
-  for (std::string_view line : kMenuHelp) p_.con.con_puts(sjis(line) + "\n");
+  for (std::string_view line : kMenuHelp) p_.con.con_puts(p_.texts.tr(line) + "\n");
 }
 
 void CommandMenu::batch_command() {
@@ -217,10 +217,10 @@ void CommandMenu::call_command() {
 
 void CommandMenu::on_hook() {
   if (!(p_.serial.rs_carrier() != 0)) {
-    p_.con.con_puts(sjis("\n既にキャリア断です"));
+    p_.con.con_puts(p_.texts.tr("\n既にキャリア断です"));
     p_.con.con_putc('\r');  // the question's bare line feed then starts its own line at column 1
   }
-  if (!p_.ui.ui_yes_no(sjis("\n回線を切断してもいいですか ? "))) return;
+  if (!p_.ui.ui_yes_no(p_.texts.tr("\n回線を切断してもいいですか ? "))) return;
   close_window();
   p_.serial.rs_dtr_off();
   p_.m.delay_ms(kHangUpPauseMs);
@@ -234,7 +234,7 @@ void CommandMenu::quit() {
     return;
   }
   const bool carrier = (p_.serial.rs_carrier() != 0);
-  if (carrier && !p_.ui.ui_yes_no(sjis("終了してもいいですか ? "))) return;
+  if (carrier && !p_.ui.ui_yes_no(p_.texts.tr("終了してもいいですか ? "))) return;
   p_.m.keyboard.flush();
   p_.state.quit_flag = 1;
   close_window();
@@ -349,11 +349,11 @@ void CommandMenu::batch_list() {
   const std::string path = p_.batch.batch_path("");
   FilePtr file = p_.m.files.open(path, "r");
   if (!file) {
-    con.con_puts(sjis("バッチファイル[") + path + sjis("]が見つかりません") + "\n");
+    con.con_puts(p_.texts.trf("バッチファイル[%s]が見つかりません", {path}) + "\n");
     return;
   }
   con.con_clear_window();
-  con.con_cprintf("%s", (sjis("バッチ一覧 [") + path + sjis("] :↑↓ ROLL UP/DOWN, CR/ESC")).c_str());
+  con.con_cprintf("%s", p_.texts.trf("バッチ一覧 [%s] :↑↓ ROLL UP/DOWN, CR/ESC", {path}).c_str());
   std::array<char, kBatchLineBuffer> line{};
   while (std::fgets(line.data(), static_cast<int>(line.size()), file.get())) {
     std::string text(line.data());

@@ -79,6 +79,7 @@ int Program::main(int argc, char** argv) {
 }
 
 int Program::main(std::vector<std::string> args) {
+  texts.set_language(Texts::choose_language(m.env));
   state.fep_type = fep.fepctl_start();
   startup.user_screen_keep();
   m.zone = TimeZone::from_tz(m.env.get("TZ"));

@@ -20,6 +20,7 @@
 #include "console/messages.h"
 #include "console/pick_list.h"
 #include "console/prompts.h"
+#include "console/texts.h"
 #include "core/command_menu.h"
 #include "core/program_state.h"
 #include "core/resume_record.h"
@@ -61,6 +62,7 @@ class Program {
 
   Machine& m;
   Settings settings;
+  Texts texts;  // the interface language, chosen at entry
   Serial serial{*this};
   Fepctl fep;
   Console con{*this};

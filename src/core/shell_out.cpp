@@ -111,8 +111,8 @@ int32_t ShellOut::run_command(bool echo, bool exec, bool pause, std::string_view
   p_.fkeys.fkey_ctrl_mode(0);
   std::string said;
   if (text.empty()) {
-    p_.fkeys.fkey_define(kFkeyReturn, "\xFE" + sjis("戻る ") + "exit\r");
-    said = sjis("QXVに戻るときは [F.10](exit) を押して下さい\n");
+    p_.fkeys.fkey_define(kFkeyReturn, "\xFE" + p_.texts.tr("戻る ") + "exit\r");
+    said = p_.texts.tr("QXVに戻るときは [F.10](exit) を押して下さい\n");
   } else if (echo) {
     said = std::string(kCommandEcho) + std::string(text) + "\n";
   }
@@ -127,7 +127,7 @@ int32_t ShellOut::run_command(bool echo, bool exec, bool pause, std::string_view
   p_.startup.break_check(1);
 
   // On the user's terminal the pause shows below what the command left there.
-  const std::string pause_text = sjis("\n何かキーを押して下さい. ");
+  const std::string pause_text = p_.texts.tr("\n何かキーを押して下さい. ");
   if (pause && swap) m.processes().pause_after(pause_text);
   const int64_t started = m.epoch_seconds();
   if (exec) {
@@ -137,7 +137,7 @@ int32_t ShellOut::run_command(bool echo, bool exec, bool pause, std::string_view
     const int status = m.processes().run_program(text.substr(0, end), args, screen);
     p_.settings.ERRORLEVEL = status;
   } else if (m.processes().run_shell(text, screen) == Processes::kCannotStart) {
-    p_.batch.batch_error_report(sjis("メモリ不足または COMSPEC が正しく設定されていません."));
+    p_.batch.batch_error_report(p_.texts.tr("メモリ不足または COMSPEC が正しく設定されていません."));
   }
   const int64_t ended = m.epoch_seconds();
   p_.startup.break_check(0);

@@ -82,7 +82,7 @@ class Startup {
   void attach_line();
 
   // The -h text (Shift-JIS): every option's help lines.
-  static std::string help_text();
+  std::string help_text() const;
 
  private:
   void print_plain(std::string_view sjis_text);

@@ -14,25 +14,25 @@ namespace {
 
 // The help lines of -h in the order of the options.
 constexpr std::array<std::string_view, 14> kHelpLines{
-    "-b[-][96] : スクロールバッファを指定キロバイト確保します",
-    "-bg[-][96]: G-VRAM bank 0 を使用します．- でグラフィック表示を消します",
-    "-bm[96]   : メインメモリを使用します",
-    "\t\t既定値は G-VRAM bank 1, 96kbytes",
-    "-eA:\\QX   : QXHOME ディレクトリを指定します",
-    "-dQX.DAT  : ＢＢＳリスト名を指定します",
-    "-s2400MNP : ボーレートを指定します（オプション MNP または ARQ）",
-    "\t\t75, 150, 300 ... 9600, 19200, 38400 / 57600, 115200, 230400 bps",
-    "-n        : マルチダイアルをノンストップで実行（オートパイロット）",
-    "-a        : オートパイロット完了後，ＭＳ−ＤＯＳに戻る",
-    "-a10      : 立ち上げ後 XX 分経過した時点で終了",
-    "-t04:00   : 指定時刻までスリープします（-a より前に記述して下さい）",
-    "-pmodem   : 通信回線を指定します（既定値は環境変数 QXLINE，なければ modem）",
-    "\t\tmodem, /dev/ttyS0, tcp:host:port, telnet:host[:port], exec:command",
+    N_("-b[-][96] : スクロールバッファを指定キロバイト確保します"),
+    N_("-bg[-][96]: G-VRAM bank 0 を使用します．- でグラフィック表示を消します"),
+    N_("-bm[96]   : メインメモリを使用します"),
+    N_("\t\t既定値は G-VRAM bank 1, 96kbytes"),
+    N_("-eA:\\QX   : QXHOME ディレクトリを指定します"),
+    N_("-dQX.DAT  : ＢＢＳリスト名を指定します"),
+    N_("-s2400MNP : ボーレートを指定します（オプション MNP または ARQ）"),
+    N_("\t\t75, 150, 300 ... 9600, 19200, 38400 / 57600, 115200, 230400 bps"),
+    N_("-n        : マルチダイアルをノンストップで実行（オートパイロット）"),
+    N_("-a        : オートパイロット完了後，ＭＳ−ＤＯＳに戻る"),
+    N_("-a10      : 立ち上げ後 XX 分経過した時点で終了"),
+    N_("-t04:00   : 指定時刻までスリープします（-a より前に記述して下さい）"),
+    N_("-pmodem   : 通信回線を指定します（既定値は環境変数 QXLINE，なければ modem）"),
+    N_("\t\tmodem, /dev/ttyS0, tcp:host:port, telnet:host[:port], exec:command"),
 };
 
-constexpr std::string_view kInvalidOption = "'%s': 無効なオプションがあります. QX/h for help\n";
-constexpr std::string_view kDirTooLong = "ホームディレクトリ名が長すぎます（63 文字まで）";
-constexpr std::string_view kNameTooLong = "電話帳ファイル名が長すぎます（15 文字まで）";
+constexpr std::string_view kInvalidOption = N_("'%s': 無効なオプションがあります. QX/h for help\n");
+constexpr std::string_view kDirTooLong = N_("ホームディレクトリ名が長すぎます（63 文字まで）");
+constexpr std::string_view kNameTooLong = N_("電話帳ファイル名が長すぎます（15 文字まで）");
 
 bool is_separator(uint8_t b) { return b == ':' || b == '\\' || b == '/'; }
 
@@ -72,18 +72,11 @@ int32_t leading_number(std::string_view s) {
   return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
-std::string replace_percent_s(std::string_view format, std::string_view value) {
-  std::string out(format);
-  const size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, value);
-  return out;
-}
-
 }  // namespace
 
-std::string Startup::help_text() {
+std::string Startup::help_text() const {
   std::string out;
-  for (std::string_view line : kHelpLines) out += sjis(line) + "\n";
+  for (std::string_view line : kHelpLines) out += p_.texts.tr(line) + "\n";
   return out;
 }
 
@@ -92,7 +85,7 @@ void Startup::print_plain(std::string_view sjis_text) { p_.m.host().print_plain(
 void Startup::end_program(int code) { p_.state.exit_code = code; }
 
 void Startup::refuse(std::string_view utf8_message, std::string_view what) {
-  print_plain("'" + std::string(what) + "': " + sjis(utf8_message) + "\n");
+  print_plain("'" + std::string(what) + "': " + p_.texts.tr(utf8_message) + "\n");
   end_program(1);
 }
 
@@ -165,7 +158,7 @@ void Startup::apply_option(std::string_view arg, int nplain, const std::vector<s
         end_program(0);
         return;
       default:
-        print_plain(replace_percent_s(sjis(kInvalidOption), text));
+        print_plain(p_.texts.trf(kInvalidOption, {text}));
         steps.rs_close();
         end_program(0);
         return;

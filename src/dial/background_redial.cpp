@@ -13,7 +13,7 @@ constexpr uint8_t kBuzzerOn = 0x06, kBuzzerOff = 0x07;  // port 37h bit set/rese
 
 int BackgroundRedial::start(bool list_mode) {
   if (p_.serial.rs_carrier()) {
-    p_.ui.ui_message(sjis("回線が既につながっています"));
+    p_.ui.ui_message(p_.texts.tr("回線が既につながっています"));
     return 0;
   }
   SerialChips& c = p_.m.serial;

@@ -32,7 +32,7 @@ int Dialer::modem_step(std::string_view command, bool command_word) {
     if (r == LineWaits::kFound) return -1;
     if (r == LineWaits::kAborted || r == LineWaits::kEscaped) return r;
     if (tries == kCommandTries) {
-      p_.ui.ui_message(sjis("モデムが初期化できません"));
+      p_.ui.ui_message(p_.texts.tr("モデムが初期化できません"));
       return kFailed;
     }
     if (command_word) {
@@ -84,7 +84,7 @@ int Dialer::dial_one_entry(int n) {
   if (const int r = modem_step(s.initcmd, false); r >= 0) return r;
   if (menu.background_request && !menu.list.empty()) {
     menu.fill_list();
-    if (s.verbose) p_.ui.ui_message(sjis("バックグラウンド・リダイアリング開始"));
+    if (s.verbose) p_.ui.ui_message(p_.texts.tr("バックグラウンド・リダイアリング開始"));
     p_.sender.wait_ms_receiving(s.atwait);
     p_.bg_redial.start(true);
     return kConnected;
@@ -99,7 +99,7 @@ int Dialer::dial_one_entry(int n) {
     i = end;
   }
   if (menu.background_request) {
-    if (s.verbose) p_.ui.ui_message(sjis("バックグラウンド・リダイアリング開始"));
+    if (s.verbose) p_.ui.ui_message(p_.texts.tr("バックグラウンド・リダイアリング開始"));
     p_.sender.wait_ms_receiving(s.atwait);
     p_.bg_redial.start(false);
     return kConnected;
@@ -154,7 +154,7 @@ bool Dialer::limits_reached() const {
 
 int Dialer::pause_before_next(std::string_view notice) {
   Console& con = p_.con;
-  con.con_puts(sjis(notice));
+  con.con_puts(p_.texts.tr(notice));
   const int r = p_.sender.wait_ms_receiving(kNextNumberPauseMs);
   con.con_puts("\r");
   con.con_clear_eol();
@@ -178,11 +178,11 @@ int Dialer::busy_reaction(int code, int& number_index) {
     }
     if (list.empty() || number_index != 0) {
       book.current_number = number_index;
-      return pause_before_next("話中：次の番号にダイアルします. ");
+      return pause_before_next(N_("話中：次の番号にダイアルします. "));
     }
   }
   if (!list.empty()) {
-    const int r = pause_before_next("話中：次のホストにダイアルします. ");
+    const int r = pause_before_next(N_("話中：次のホストにダイアルします. "));
     return r >= 0 ? r : kBusyMoreWaiting;
   }
   ++dial_count;
@@ -193,7 +193,7 @@ int Dialer::busy_reaction(int code, int& number_index) {
 int Dialer::busy_countdown() {
   Console& con = p_.con;
   Machine& m = p_.m;
-  con.con_printf(sjis("話中：リダイアル待ち %d 回目(中止[ESC])  #### sec.").c_str(), int{dial_count});
+  con.con_printf(p_.texts.tr("話中：リダイアル待ち %d 回目(中止[ESC])  #### sec.").c_str(), int{dial_count});
   con.con_set_cursor_form(0);
   const int64_t start = m.now_ms();
   const int wait_s = p_.settings.busywait;
@@ -219,7 +219,7 @@ int Dialer::busy_countdown() {
     bool incoming = false;
     while (!incoming && p_.serial.rs_available()) incoming = p_.serial.rs_get() == 'N';
     if (incoming) {
-      p_.ui.ui_message(sjis("電話がかかってきました"));
+      p_.ui.ui_message(p_.texts.tr("電話がかかってきました"));
       result = kFailed;
       break;
     }
@@ -268,7 +268,7 @@ bool Dialer::dial_time_limit_passed() const {
 }
 
 void Dialer::cancel() {
-  p_.ui.ui_message(sjis("ダイアルを中止しました"));
+  p_.ui.ui_message(p_.texts.tr("ダイアルを中止しました"));
   p_.book.end_entry();
 }
 

@@ -88,7 +88,7 @@ void ExternalDialer::hand_over(int entry) {
   }
   shut_down();
   p_.m.processes().replace_process(kDialer, {text}, p_.m.files.posix_path(p_.state.program_dir));
-  p_.m.host().print_plain(std::string(kDialer) + sjis(" が見つかりません.\a\n"));
+  p_.m.host().print_plain(p_.texts.trf("%s が見つかりません.\a\n", {kDialer}));
   // The program ends without a second shutdown.
   p_.state.exit_code = entry;
   p_.state.quit_flag = 1;

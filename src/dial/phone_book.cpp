@@ -15,7 +15,7 @@ std::string PhoneBook::path() const { return p_.state.program_dir + p_.state.pho
 
 FilePtr PhoneBook::open_read() const {
   FilePtr f = p_.m.files.open(path(), "rb");
-  if (!f) p_.ui.ui_message(sjis("電話帳ファイル ") + p_.state.phone_book_name + sjis(" がありません"));
+  if (!f) p_.ui.ui_message(p_.texts.trf("電話帳ファイル %s がありません", {p_.state.phone_book_name}));
   return f;
 }
 
@@ -68,7 +68,7 @@ void PhoneBook::apply_options(std::string_view options) {
         break;
       default:
         // The text names QX.DAT whatever the phone book is called.
-        p_.con.con_puts(sjis("\n無効なオプション '") + w.letter + sjis("' が QX.DAT にあります : ") + kBell);
+        p_.con.con_puts(p_.texts.trf("\n無効なオプション '%s' が QX.DAT にあります : ", {std::string(1, w.letter)}) + kBell);
         break;
     }
   }
@@ -189,7 +189,7 @@ int PhoneBook::lookup_bbs_ids(const std::vector<std::string>& ids, LookupMode mo
     if (counts) result = 1;
     const bool report = mode == LookupMode::CheckAndReport || (mode == LookupMode::AddAndReport && nostop);
     if (report) {
-      const std::string text = sjis("Error [ ") + id + sjis(" ]: ＢＢＳ−ＩＤが間違っています\n");
+      const std::string text = p_.texts.trf("Error [ %s ]: ＢＢＳ−ＩＤが間違っています\n", {id});
       // The check of -t comes before the screen is taken over.
       if (mode == LookupMode::CheckAndReport) p_.m.host().print_plain(text);
       else p_.con.con_puts(text);

@@ -43,7 +43,7 @@ int PhoneBookMenu::menu() {
       list.remove(host);
       return host;
     }
-    p_.ui.ui_message(sjis("バックグラウンド・リダイアリングを解除しました"));
+    p_.ui.ui_message(p_.texts.tr("バックグラウンド・リダイアリングを解除しました"));
     p_.sender.send_string_paced("\r");
     return -1;
   }
@@ -86,7 +86,7 @@ void PhoneBookMenu::draw_frame(int count) {
   con.con_goto(kTitleColumn, 1);
   con.con_cputs(cell_text(title_, kTitleMax).substr(0, std::min(title_.size(), static_cast<size_t>(kTitleMax))));
   con.con_goto(kHelpColumn, height);
-  con.con_cputs(sjis(" ←→↑↓ INS,DEL,CLR,SPACE,D,X,I,L,E,N,T,P,HELP,ESC,RETURN "));
+  con.con_cputs(p_.texts.tr(" ←→↑↓ INS,DEL,CLR,SPACE,D,X,I,L,E,N,T,P,HELP,ESC,RETURN "));
   con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
 }
 

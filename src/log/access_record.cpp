@@ -58,7 +58,7 @@ void AccessRecord::carrier_fell() {
   append_record();
   p_.log.logoff_block();
   p_.log.close();
-  p_.ui.ui_message(sjis("回線切断"));
+  p_.ui.ui_message(p_.texts.tr("回線切断"));
   Console& con = p_.con;
   con.con_cprintf("access time : %s", Messages::ui_format_duration(seconds).c_str());
   if (charge_ != 0) {
@@ -75,7 +75,7 @@ void AccessRecord::append_record() {
   const Settings& s = p_.settings;
   const std::string dos = p_.state.program_dir + s.recname;
   AppendFile file;
-  const auto cannot = [&] { p_.ui.ui_message(sjis("アクセス記録 ") + s.recname + sjis(" に書き込めません")); };
+  const auto cannot = [&] { p_.ui.ui_message(p_.texts.trf("アクセス記録 %s に書き込めません", {s.recname})); };
   if (!file.open(p_.m.files.posix_path(dos), !s.binlog)) {
     cannot();
     return;
@@ -137,7 +137,7 @@ bool AccessRecord::load_tariff() {
     rest = TariffTable::find_tariff(text, p_.book.current_number_text());
   if (!rest) {
     no_tariff_ = true;
-    p_.ui.ui_message(sjis("この市外局番の料金表はありません"));
+    p_.ui.ui_message(p_.texts.tr("この市外局番の料金表はありません"));
     return false;
   }
   no_tariff_ = false;

@@ -51,7 +51,7 @@ void AutoStart::fire() {
   const auto quiet = [&] { return behind <= kTailBytes && p_.serial.ring().waiting() <= behind; };
   m.delay_ms(kQuietMs);
   if (quiet()) {
-    p_.ui.ui_message(sjis("自動起動"));
+    p_.ui.ui_message(p_.texts.tr("自動起動"));
     m.delay_ms(kConfirmMs);
     bool esc = false;
     if (m.bios_key_sense() == kEsc) {
@@ -59,7 +59,7 @@ void AutoStart::fire() {
       esc = true;
     }
     if (esc || !quiet()) {
-      p_.con.con_puts(sjis("起動中止\n"));
+      p_.con.con_puts(p_.texts.tr("起動中止\n"));
     } else {
       p_.con.con_stuff_keys(command_);
       while (p_.con.con_peek_stuffed() != 0 && p_.state.quit_flag == 0) p_.menu.command_menu(0);

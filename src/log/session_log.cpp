@@ -30,7 +30,7 @@ bool SessionLog::open(bool new_path, bool verbose) {
   close();
   const std::string path = new_path || last_path_.empty() ? log_path() : last_path_;
   if (!file_.open(p_.m.files.posix_path(path), !p_.settings.binlog)) {
-    p_.ui.ui_message(sjis("ログファイルをディスクにつくれません"));
+    p_.ui.ui_message(p_.texts.tr("ログファイルをディスクにつくれません"));
     return false;
   }
   open_ = true;

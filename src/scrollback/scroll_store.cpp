@@ -49,14 +49,14 @@ void ScrollStore::scroll_open(Kind kind, int32_t size) {
     const bool ok = open_ems() || open_gvram(bytes);
     show_platform_notes();
     if (!ok) {
-      p_.ui.ui_message(sjis("スクロールバッファのためのメモリが足りません"));
+      p_.ui.ui_message(p_.texts.tr("スクロールバッファのためのメモリが足りません"));
       return;
     }
     load_header();
     return;
   }
   if (bytes > kMainMax) {
-    p_.ui.ui_message(sjis("スクロールバッファのためのメモリが足りません"));
+    p_.ui.ui_message(p_.texts.tr("スクロールバッファのためのメモリが足りません"));
     return;
   }
   main_.assign(bytes, 0);
@@ -116,7 +116,7 @@ void ScrollStore::load_header() {
     Console& con = p_.con;
     con.con_attr_stack(0);
     con.con_set_attr(static_cast<uint8_t>(p_.settings.highvideo));
-    con.con_puts(sjis("\nスクロールバッファを初期化しました\n"));
+    con.con_puts(p_.texts.tr("\nスクロールバッファを初期化しました\n"));
     con.con_attr_stack(1);
     start_empty();
     return;

@@ -453,7 +453,7 @@ bool ScrollViewer::prompt_find() {
   const int y = std::min(kFindY, lines() - 3);
   areas_for_prompt(y);
   p_.fep.fepctl_resume();
-  const std::optional<std::string> text = p_.prompts.ui_prompt(kFindX, y, "Find", sjis("SHIFT+↑↓"), kFindWidth);
+  const std::optional<std::string> text = p_.prompts.ui_prompt(kFindX, y, "Find", p_.texts.tr("SHIFT+↑↓"), kFindWidth);
   p_.fep.fepctl_suspend();
   split();
   if (!text || text->empty()) {
@@ -472,7 +472,7 @@ void ScrollViewer::find(bool forward) {
               : scroll_find_backward(s, find_text_, cursor_pos_, s.oldest_pos, s.viewer_end);
   if (!at) {
     draw_status();
-    status_text(kStatusTextCol, sjis("見つかりません. "));
+    status_text(kStatusTextCol, p_.texts.tr("見つかりません. "));
     return;
   }
   // The match's line on the cursor row; near the oldest text the cursor
@@ -495,10 +495,10 @@ void ScrollViewer::write_to_log() {
   draw_status();
   if (s.distance(s.oldest_pos, from) > s.distance(s.oldest_pos, to)) {
     p_.ui.ui_bell();
-    status_text(kLogNoteCol, sjis("マークの前後関係が逆です"));
+    status_text(kLogNoteCol, p_.texts.tr("マークの前後関係が逆です"));
     return;
   }
-  status_text(kLogNoteCol, sjis("ログファイルに書き込み中．．．"));
+  status_text(kLogNoteCol, p_.texts.tr("ログファイルに書き込み中．．．"));
   p_.m.present_now();
   SessionLog& log = p_.log;
   const bool was_open = log.is_open();
