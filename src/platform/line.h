@@ -51,8 +51,8 @@ class Line {
   // device); false for lines as fast as their other end (a program, a
   // socket, a pty, the built-in modem).
   virtual bool real_speed() const { return false; }
-  // The user's screen in columns and rows, for a line that tells the host
-  // (telnet NAWS).
+  // The columns and rows the host may use (the screen less its label row),
+  // for a line that tells the host (telnet NAWS, a program's pty).
   virtual void set_window(uint16_t /*cols*/, uint16_t /*rows*/) {}
   // The program is about to be replaced by one that takes the line over (an
   // external dialer): what only this process holds (a device's lock, its

@@ -158,10 +158,11 @@ void Serial::carrier_watch() {
   }
 }
 
+// The host is told the rows it can use: the bottom row is the label row.
 void Serial::tell_window() {
   if (s_.lines == told_rows_) return;
   told_rows_ = s_.lines;
-  m_.serial.line().set_window(kScreenColumns, s_.lines);
+  m_.serial.line().set_window(kScreenColumns, static_cast<uint16_t>(s_.lines > 1 ? s_.lines - 1 : 1));
 }
 
 void Serial::show_line_status() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lines/real_peers.h"
+#include "lines/real_program.h"
 #include "platform/linux/lines/line_factory.h"
 
 namespace tw {
@@ -26,15 +27,15 @@ TEST(ExecLine, AProgramIsTheHostWhileItRuns) {
   EXPECT_TRUE(d.run_until([&](const std::string&) { return !line->carrier(); }, kWaitMs));
 }
 
-// TERM, LINES and COLUMNS as the screen less its label line; the window
-// follows a new screen height at once, the environment at the next start.
+// TERM, LINES and COLUMNS as the rows the host can use; the window follows a
+// new size at once, the environment at the next start.
 TEST(ExecLine, TheProgramKnowsItsTerminalAndItsSize) {
   ExecLine line("echo \"$TERM $LINES $COLUMNS\"; stty size; read x; stty size; sleep 30");
   std::string error;
   ASSERT_TRUE(line.start(error)) << error;
   LineDriver d(line);
   ASSERT_TRUE(d.until_contains("vt100 24 80\r\n24 80\r\n", kWaitMs)) << d.got();
-  line.set_window(80, 20);
+  line.set_window(80, 19);
   d.send("\r");
   EXPECT_TRUE(d.until_contains("\r\n19 80\r\n", kWaitMs)) << d.got();
   line.set_dtr(false);
@@ -98,6 +99,44 @@ TEST(ExecLine, AProgramThatCannotBeFoundSaysSoOnTheLine) {
   LineDriver d(*line);
   EXPECT_TRUE(d.until_contains("not found", kWaitMs)) << d.got();
   EXPECT_TRUE(d.run_until([&](const std::string&) { return !line->carrier(); }, kWaitMs));
+}
+
+// Through the driver, a program that is the host (an exec: line, or one the
+// built-in modem answers a number with) is told the rows it can use: the
+// screen less the label row, and again after the height changes.
+TEST(ExecLine, TheDriverTellsTheProgramTheRowsTheHostCanUse) {
+  struct Case {
+    const char* line;
+    const char* dial;  // the modem's dial command, or nullptr
+  };
+  const Case cases[] = {
+      {"exec:stty size; while read l; do stty size; done", nullptr},
+      {"modem", "ATDT0120-7\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    test::TempDir dir;
+    dir.file("QXMODEM.DIR", "0120-7 exec:stty size; while read l; do stty size; done\n");
+    peers::RealProgram r;
+    r.p.settings.lines = 25;
+    std::string error;
+    ASSERT_TRUE(r.p.serial.attach_line(c.line, dir.path(), error)) << error;
+    r.p.serial.rs_setup();
+    std::string got;
+    const auto has = [](const char* text) {
+      return [text](const std::string& g) { return g.find(text) != std::string::npos; };
+    };
+    if (c.dial) {
+      for (const char* b = c.dial; *b; ++b) r.p.serial.rs_put(static_cast<uint8_t>(*b));
+      ASSERT_TRUE(r.receive_until(got, has("CONNECT"), kWaitMs)) << got;
+    }
+    EXPECT_TRUE(r.receive_until(got, has("24 80"), kWaitMs)) << got;
+    ASSERT_EQ(r.p.dispatcher.dispatch("set lines=20", 1), 0);
+    got.clear();
+    r.p.serial.rs_available();  // the driver tells the line on its next look
+    r.p.serial.rs_put('\r');
+    EXPECT_TRUE(r.receive_until(got, has("19 80"), kWaitMs)) << got;
+  }
 }
 
 }  // namespace

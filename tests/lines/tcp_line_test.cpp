@@ -146,13 +146,13 @@ TEST(TelnetLine, TheHostIsToldTheScreenSizeAndItsChanges) {
   // (a slow build); a line sent after it is answered with the size in force.
   ASSERT_TRUE(r.receive_until(got, has("\n"), 10000)) << got;
   r.p.serial.rs_put('\r');
-  EXPECT_TRUE(r.receive_until(got, has("25 80"), 10000)) << got;
+  EXPECT_TRUE(r.receive_until(got, has("24 80"), 10000)) << got;
   ASSERT_EQ(r.p.dispatcher.dispatch("set lines=20", 1), 0);
   EXPECT_EQ(r.p.settings.lines, 20);
   got.clear();
   r.p.serial.rs_available();  // the driver tells the line on its next look
   r.p.serial.rs_put('\r');
-  EXPECT_TRUE(r.receive_until(got, has("20 80"), 10000)) << got;
+  EXPECT_TRUE(r.receive_until(got, has("19 80"), 10000)) << got;
 }
 
 TEST(OpenLine, BadLinesGiveAClearMessage) {

@@ -99,7 +99,7 @@ bool ExecLine::start(std::string& error) {
 
 void ExecLine::set_window(uint16_t cols, uint16_t rows) {
   cols_ = cols;
-  rows_ = static_cast<unsigned short>(rows > 1 ? rows - 1 : rows);
+  rows_ = rows;
   if (!pty_.is_open()) return;
   const winsize ws{rows_, cols_, 0, 0};
   ::ioctl(pty_.fd(), TIOCSWINSZ, &ws);  // the program hears of it by SIGWINCH

@@ -45,8 +45,8 @@ class ExecLine final : public Line {
   void set_dtr(bool on) override;
   void set_rts(bool) override {}
   void set_break(bool) override {}
-  // The screen's size: the program's window (and LINES / COLUMNS at its next
-  // start) is the screen less the label line.
+  // The host's size: the program's window at once, LINES / COLUMNS at its
+  // next start.
   void set_window(uint16_t cols, uint16_t rows) override;
   bool carrier() const override { return pid_ > 0; }
   bool cts() const override { return true; }

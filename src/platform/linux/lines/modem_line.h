@@ -99,7 +99,7 @@ class ModemLine final : public Line {
   std::unique_ptr<ExecLine> child_;  // the program answering the call, instead of sock_
   TcpConnector conn_;
   TelnetCodec codec_;
-  uint16_t cols_ = 80, rows_ = 25;
+  uint16_t cols_ = 80, rows_ = 24;
   uint16_t dial_port_ = kTelnetPort;
   bool dial_telnet_ = false;  // the call speaks telnet (port 23 or a telnet: target)
   // Escape detection: the escape characters seen in a row, when the last

@@ -48,7 +48,7 @@ class TcpLine final : public Line {
   FdStream sock_;
   TcpConnector conn_;
   TelnetCodec codec_;
-  uint16_t cols_ = 80, rows_ = 25;
+  uint16_t cols_ = 80, rows_ = 24;
   std::string status_;
 };
 
