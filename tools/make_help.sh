@@ -1,6 +1,9 @@
 #!/bin/sh
-# Builds share/QXV.HLP (Shift-JIS, CR LF) from its UTF-8 source.
+# Builds the help files of share/ (Shift-JIS, CR LF) from their UTF-8 sources:
+# QXV.HLP (Japanese) and QXVEN.HLP (English).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-iconv -f UTF-8 -t CP932 "$root/tools/help/QXV.HLP.utf8" | sed 's/$/\r/' >"$root/share/QXV.HLP.tmp"
-mv "$root/share/QXV.HLP.tmp" "$root/share/QXV.HLP"
+for name in QXV.HLP QXVEN.HLP; do
+  iconv -f UTF-8 -t CP932 "$root/tools/help/$name.utf8" | sed 's/$/\r/' >"$root/share/$name.tmp"
+  mv "$root/share/$name.tmp" "$root/share/$name"
+done

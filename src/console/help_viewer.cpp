@@ -43,7 +43,9 @@ HelpViewer::HelpViewer(Program& p) : p_(p) {}
 void HelpViewer::help_show(char topic) {
   Console& con = p_.con;
   const std::string home = links.home_dir ? links.home_dir() : std::string();
-  FilePtr f = p_.m.files.open(home + "QXV.HLP", "rb");
+  // The English help where the interface is English and the home has it.
+  FilePtr f = p_.texts.english() ? p_.m.files.open(home + "QXVEN.HLP", "rb") : FilePtr();
+  if (!f) f = p_.m.files.open(home + "QXV.HLP", "rb");
   if (!f) {
     p_.ui.ui_message(p_.texts.tr("ヘルプファイル 'qxv.hlp' がありません"));
     return;

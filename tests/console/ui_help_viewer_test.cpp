@@ -196,10 +196,36 @@ TEST(UiHelpViewer, NulBytesInLongHeadersAndInText) {
   EXPECT_EQ(rows, "firstmore/second/");
 }
 
-// Our own help file: built from its UTF-8 source, and every page fits the screen.
-TEST(UiHelpViewer, OurHelpFileMatchesItsSourceAndFitsTheScreen) {
-  std::ifstream src(std::string(TW_SOURCE_DIR) + "/tools/help/QXV.HLP.utf8", std::ios::binary);
-  std::ifstream hlp(std::string(TW_SOURCE_DIR) + "/share/QXV.HLP", std::ios::binary);
+TEST(UiHelpViewer, AnEnglishInterfaceShowsTheEnglishHelpWhereTheHomeHasIt) {
+  const struct {
+    Language lang;
+    bool english_file;
+    const char* first_row;
+  } cases[] = {
+      {Language::kJapanese, true, "japanese"},
+      {Language::kEnglish, true, "english"},
+      {Language::kEnglish, false, "japanese"},  // an older home: the help it has
+  };
+  for (const auto& c : cases) {
+    Help h(";H\r\njapanese\r\n;=\r\n");
+    if (c.english_file) h.t.file("QXVEN.HLP", ";H\r\nenglish\r\n;=\r\n");
+    h.p.texts.set_language(c.lang);
+    h.keys("x");
+    std::string row;
+    h.on_wait([&] { row = h.row(1); });
+    h.p.help.help_show('H');
+    EXPECT_EQ(row, c.first_row);
+  }
+}
+
+// Our own help files, Japanese and English: built from their UTF-8 sources,
+// every page fits the screen, and both have the same topics.
+TEST(UiHelpViewer, OurHelpFilesMatchTheirSourcesAndFitTheScreen) {
+  std::string first_topics;
+  for (const std::string name : {"QXV.HLP", "QXVEN.HLP"}) {
+  SCOPED_TRACE(name);
+  std::ifstream src(std::string(TW_SOURCE_DIR) + "/tools/help/" + name + ".utf8", std::ios::binary);
+  std::ifstream hlp(std::string(TW_SOURCE_DIR) + "/share/" + name, std::ios::binary);
   ASSERT_TRUE(src && hlp);
   std::stringstream s, h;
   s << src.rdbuf();
@@ -227,6 +253,9 @@ TEST(UiHelpViewer, OurHelpFileMatchesItsSourceAndFitsTheScreen) {
     EXPECT_LE(line.size(), 78u) << utf8(line);
   }
   for (char t : std::string("HMSABI")) EXPECT_NE(topics.find(t), std::string::npos) << t;
+  if (first_topics.empty()) first_topics = topics;
+  EXPECT_EQ(topics, first_topics);
+  }
 }
 
 TEST(UiHelpViewer, OurHelpFileOpensAtTheTerminalKeys) {
