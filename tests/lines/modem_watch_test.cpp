@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace tw {
 namespace {
@@ -21,10 +23,14 @@ bool readable(int fd) {
 }
 
 // The thread raises its flag just after the descriptor: a reader woken by
-// the descriptor may find it a moment later.
+// the descriptor may find it only once the thread runs again, which on a
+// loaded machine can be long after, so the wait is for time, not for tries.
 bool takes_change(ModemWatch& w) {
-  for (int i = 0; i < 1000000; ++i)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  do {
     if (w.take_change()) return true;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < deadline);
   return false;
 }
 
