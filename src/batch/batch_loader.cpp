@@ -91,9 +91,10 @@ void BatchRunner::call_batch(std::string_view text, bool subst) {
   text_lower_sjis(section);
 
   const std::string path = batch_path(file_name);
-  FilePtr f = p_.m.files.open(path, "rb");
+  std::string refusal;
+  FilePtr f = p_.m.files.open(path, "rb", &refusal);
   if (!f) {
-    p_.con.con_puts(p_.texts.trf("バッチファイル[%s]が見つかりません", {path}));
+    p_.con.con_puts(!refusal.empty() ? refusal : p_.texts.trf("バッチファイル[%s]が見つかりません", {path}));
     batch_error_report("ERROR in");
     return;
   }
@@ -121,9 +122,9 @@ void BatchRunner::call_batch(std::string_view text, bool subst) {
     }
   }
   if (!found) {
-    f = p_.m.files.open(batch_path(section), "rb");
+    f = p_.m.files.open(batch_path(section), "rb", &refusal);
     if (!f) {
-      batch_error_report(p_.texts.tr("コマンド／バッチ名が間違っています"));
+      batch_error_report(!refusal.empty() ? refusal : p_.texts.tr("コマンド／バッチ名が間違っています"));
       return;
     }
   }

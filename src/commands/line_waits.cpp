@@ -42,7 +42,7 @@ bool LineWaits::byte_waiting() {
 
 void LineWaits::rsfile(std::string_view name) {
   if (!feeding_ && !feed_) {
-    feed_ = p_.m.files.open(name, "rb");
+    feed_ = p_.m.files.open_stream(name);
     feeding_ = feed_ != nullptr;
     return;
   }

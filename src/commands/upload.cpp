@@ -37,9 +37,10 @@ void Upload::sendtext(std::string_view args) {
 }
 
 void Upload::upload_text(std::string_view file, int width) {
-  const FilePtr f = file.empty() ? FilePtr() : p_.m.files.open(file, "rb");
+  std::string refusal;
+  const FilePtr f = file.empty() ? FilePtr() : p_.m.files.open(file, "rb", &refusal);
   if (!f) {
-    p_.ui.ui_message(p_.texts.tr("文書ファイルが見つかりません"));
+    p_.ui.ui_message(!refusal.empty() ? refusal : p_.texts.tr("文書ファイルが見つかりません"));
     return;
   }
   // Each upload has its own reader: the carry-over starts empty, and an

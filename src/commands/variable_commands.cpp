@@ -365,8 +365,9 @@ void cmd_fopen(Program& p, std::string& args, int) {
   std::string rest = args;
   const std::string name = next_field(rest);
   p.batch.vars.text_file.reset();
-  p.batch.vars.text_file = p.m.files.open(name, "rb");
-  if (!p.batch.vars.text_file) p.batch.batch_error_report(p.texts.tr("該当ファイルが見つかりません"));
+  std::string refusal;
+  p.batch.vars.text_file = p.m.files.open(name, "rb", &refusal);
+  if (!p.batch.vars.text_file) p.batch.batch_error_report(!refusal.empty() ? refusal : p.texts.tr("該当ファイルが見つかりません"));
 }
 
 void cmd_fread(Program& p, std::string& args, int from_batch) {

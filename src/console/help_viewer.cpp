@@ -44,10 +44,11 @@ void HelpViewer::help_show(char topic) {
   Console& con = p_.con;
   const std::string home = links.home_dir ? links.home_dir() : std::string();
   // The English help where the interface is English and the home has it.
-  FilePtr f = p_.texts.english() ? p_.m.files.open(home + "QXVEN.HLP", "rb") : FilePtr();
-  if (!f) f = p_.m.files.open(home + "QXV.HLP", "rb");
+  std::string refusal;
+  FilePtr f = p_.texts.english() ? p_.m.files.open(home + "QXVEN.HLP", "rb", &refusal) : FilePtr();
+  if (!f) f = p_.m.files.open(home + "QXV.HLP", "rb", &refusal);
   if (!f) {
-    p_.ui.ui_message(p_.texts.tr("ヘルプファイル 'qxv.hlp' がありません"));
+    p_.ui.ui_message(!refusal.empty() ? refusal : p_.texts.tr("ヘルプファイル 'qxv.hlp' がありません"));
     return;
   }
   const int column = con.con_where_x();

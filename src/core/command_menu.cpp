@@ -347,9 +347,10 @@ void CommandMenu::line_mode() {
 void CommandMenu::batch_list() {
   Console& con = p_.con;
   const std::string path = p_.batch.batch_path("");
-  FilePtr file = p_.m.files.open(path, "r");
+  std::string refusal;
+  FilePtr file = p_.m.files.open(path, "r", &refusal);
   if (!file) {
-    con.con_puts(p_.texts.trf("バッチファイル[%s]が見つかりません", {path}) + "\n");
+    con.con_puts((!refusal.empty() ? refusal : p_.texts.trf("バッチファイル[%s]が見つかりません", {path})) + "\n");
     return;
   }
   con.con_clear_window();

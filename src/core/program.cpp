@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
@@ -17,6 +18,14 @@ Program::Program(Machine& machine) : m(machine) {
   serial.hooks.batch_abort = [this] { return batch.batch_abort; };
   serial.hooks.set_batch_abort = [this] { batch.batch_abort = true; };
   serial.hooks.line_message = [this](const std::string& text) { ui.ui_message(text); };
+
+  // What the file services tell: a file not read, and ESC while one is read.
+  m.files.hooks.note = [this](const std::string& text) { ui.ui_message(text); };
+  m.files.hooks.go_on = [this] {
+    if (m.bios_key_sense() != kEsc) return true;
+    m.dos_key_nowait();
+    return false;
+  };
 
   // The console's: the label line, the emulator's margins (clamped when the
   // screen height changes), the message box.

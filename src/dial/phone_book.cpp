@@ -14,8 +14,9 @@ constexpr char kBell = 0x07;
 std::string PhoneBook::path() const { return p_.state.program_dir + p_.state.phone_book_name; }
 
 FilePtr PhoneBook::open_read() const {
-  FilePtr f = p_.m.files.open(path(), "rb");
-  if (!f) p_.ui.ui_message(p_.texts.trf("電話帳ファイル %s がありません", {p_.state.phone_book_name}));
+  std::string refusal;
+  FilePtr f = p_.m.files.open(path(), "rb", &refusal);
+  if (!f) p_.ui.ui_message(!refusal.empty() ? refusal : p_.texts.trf("電話帳ファイル %s がありません", {p_.state.phone_book_name}));
   return f;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/charset.h"
 #include "platform/encoding.h"
+#include "platform/file_reader.h"
 
 namespace tw {
 
@@ -299,16 +300,55 @@ uint64_t DosFiles::free_space(int drive) const {
   return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
-FilePtr DosFiles::open(std::string_view dos, const char* mode) const {
+// A file's name in a note: as it is spelt on disk, in the program's text.
+std::string DosFiles::shown_name(const std::string& path) { return sjis(path.substr(path.rfind('/') + 1)); }
+
+FilePtr DosFiles::open(std::string_view dos, const char* mode, std::string* refusal) const {
+  if (refusal) refusal->clear();
   const std::string path = posix_path(dos);
-  if (mode[0] != 'r' || std::strchr(mode, '+')) return FilePtr(std::fopen(path.c_str(), mode));
-  // Read only: a FIFO must not hold the open until a writer comes, nor a
-  // read until it writes; it is read as far as it has data.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (mode[0] == 'r' && std::strchr(mode, '+')) return open_update(path, mode, refusal);
+  if (mode[0] != 'r') return FilePtr(std::fopen(path.c_str(), mode));
+  FileRead r = read_input_file(path, shown_name(path), kInputFileMax, hooks.go_on);
+  if (r.result != FileRead::kRead) {
+    refused(r.note, refusal);
+    return nullptr;
+  }
+  // The stream reads the bytes taken in; its own buffer goes with fclose.
+  // One byte more than the text: a write that fills the buffer would end
+  // in the NUL the stream puts after what was written.
+  std::FILE* f = ::fmemopen(nullptr, r.text.size() + 1, "w+");
+  if (!f) return nullptr;
+  if (std::fwrite(r.text.data(), 1, r.text.size(), f) != r.text.size()) {
+    std::fclose(f);
+    return nullptr;
+  }
+  std::rewind(f);
+  return FilePtr(f);
+}
+
+FilePtr DosFiles::open_stream(std::string_view dos) const {
+  const int fd = ::open(posix_path(dos).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return FilePtr(f);
+}
+
+FilePtr DosFiles::open_update(const std::string& path, const char* mode, std::string* refusal) const {
+  const int fd = open_regular_for_update(path);
+  if (fd < 0) {
+    if (errno == EINVAL) refused(shown_name(path) + ": not a regular file, not read", refusal);
+    return nullptr;
+  }
   std::FILE* f = ::fdopen(fd, mode);
   if (!f) ::close(fd);
   return FilePtr(f);
+}
+
+void DosFiles::refused(const std::string& note, std::string* refusal) const {
+  if (note.empty()) return;
+  if (refusal) *refusal = note;
+  else if (hooks.note) hooks.note(note);
 }
 
 int DosFiles::remove(std::string_view dos) const {

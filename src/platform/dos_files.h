@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,8 +112,22 @@ class DosFiles {
   // INT 21h 36h: free bytes on a drive (0 = the current one); 0 on failure.
   uint64_t free_space(int drive) const;
 
-  // fopen of a DOS name (modes as fopen's).
-  FilePtr open(std::string_view dos, const char* mode) const;
+  // fopen of a DOS name (modes as fopen's). A file opened to read is taken
+  // in whole by read_input_file (regular files only, a size cap, ESC live
+  // through hooks.go_on) and read from memory; one opened for update must be
+  // a regular file. A file refused for either fails the open with one note
+  // that names it: into *refusal when given (the caller says it in place
+  // of its "not found"), else through hooks.note.
+  FilePtr open(std::string_view dos, const char* mode, std::string* refusal = nullptr) const;
+  // A file read byte by byte as it comes, by a reader whose every wait
+  // keeps ESC and its time-out live (a file fed as line input): any kind
+  // of file, opened without waiting for a FIFO's writer.
+  FilePtr open_stream(std::string_view dos) const;
+
+  struct Hooks {
+    std::function<bool()> go_on;                    // asked while a file is read: false stops
+    std::function<void(const std::string&)> note;   // a file not read, and why
+  } hooks;
   int remove(std::string_view dos) const;
   int rename(std::string_view from, std::string_view to) const;
   bool is_directory(std::string_view dos) const;
@@ -124,6 +139,9 @@ class DosFiles {
     bool inside_root = true;
   };
   Resolved resolve(std::string_view dos) const;
+  FilePtr open_update(const std::string& path, const char* mode, std::string* refusal) const;
+  void refused(const std::string& note, std::string* refusal) const;
+  static std::string shown_name(const std::string& path);
   bool make_entry(const std::string& dir, const std::string& name, FindData& out) const;
 
   const TimeZone& zone_;

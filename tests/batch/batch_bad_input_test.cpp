@@ -107,23 +107,16 @@ std::string sample_batch_file() {
 }
 
 TEST(BatchBadInput, AnEndlessFileHangsNeitherFreadNorAWait) {
-  {
+  // fopen takes regular files only: an endless device or a FIFO nobody
+  // writes holds neither the open nor a read; the batch stops at the note.
+  for (const bool fifo : {false, true}) {
     BatchRig r;
-    ::symlink("/dev/zero", (r.dir / "zero.txt").c_str());
-    r.section("t", "fopen zero.txt\nfread a\nfread b,c\nsetusr done=1");
+    const std::string path = r.dir / "endless.txt";
+    ASSERT_EQ(fifo ? ::mkfifo(path.c_str(), 0600) : ::symlink("/dev/zero", path.c_str()), 0);
+    r.section("t", "fopen endless.txt\nfread a\nsetusr done=1");
     r.call("t");
-    EXPECT_EQ(r.var("done"), "1");
-    EXPECT_EQ(r.var("a"), "");
-    EXPECT_EQ(r.errorlevel(), 0);
-  }
-  {
-    // A FIFO nobody writes holds neither the open nor the read.
-    BatchRig r;
-    ASSERT_EQ(::mkfifo((r.dir / "fifo.txt").c_str(), 0600), 0);
-    r.section("t", "fopen fifo.txt\nfread a\nsetusr done=1");
-    r.call("t");
-    EXPECT_EQ(r.var("done"), "1");
-    EXPECT_EQ(r.errorlevel(), 1);  // nothing to read: the end
+    EXPECT_EQ(r.var("done"), "<none>") << fifo;
+    EXPECT_NE(r.screen().find("endless.txt: not a regular file, not read [t:1]"), std::string::npos) << r.screen();
   }
   // A wait on a file fed without end, each turn taking a millisecond as on
   // a line: its time-out comes, and so does ESC.

@@ -1,14 +1,12 @@
 #include "platform/linux/lines/modem_directory.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/code_text.h"
+#include "platform/file_reader.h"
 #include "platform/linux/lines/tcp_connector.h"
 
 namespace tw {
@@ -75,27 +73,10 @@ std::string shown_as_codes(std::string_view bytes, size_t max) {
 ModemDirectory ModemDirectory::load(const std::string& dir) {
   const std::string path = find_file(dir, kFileName);
   if (path.empty()) return {};
+  FileRead r = read_input_file(path, kFileName, kMaxBytes);
+  if (r.result == FileRead::kRead) return parse(r.text);
   ModemDirectory d;
-  const std::string name(kFileName);
-  // Non-blocking, so that a FIFO put in its place cannot hold the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  struct stat st{};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    d.problems.push_back(name + ": cannot be read");
-  } else if (!S_ISREG(st.st_mode)) {
-    d.problems.push_back(name + ": not a regular file");
-  } else if (static_cast<uint64_t>(st.st_size) > kMaxBytes) {
-    d.problems.push_back(name + ": too large (" + std::to_string(st.st_size) + " bytes, at most " +
-                         std::to_string(kMaxBytes) + ")");
-  } else {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while (text.size() <= kMaxBytes && (n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    text.resize(std::min(text.size(), kMaxBytes));
-    d = parse(text);
-  }
-  if (fd >= 0) ::close(fd);
+  if (!r.note.empty()) d.problems.push_back(r.note);
   return d;
 }
 
