@@ -2,7 +2,7 @@
 // emulator's table and one by the walk of the patterns the table was built
 // from; any difference on the screen, in the cursor, the emulator's state,
 // the unrecognised list or the replies stops the run. The first byte picks
-// quietesc, vt100 and atwrap.
+// quietesc, vt100, atwrap and vt102.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +26,7 @@ struct Side {
     p.settings.quietesc = bits & 1;
     p.settings.vt100 = (bits >> 1) & 1;
     p.settings.atwrap = (bits >> 2) & 1;
+    p.settings.vt102 = (bits >> 3) & 1;
     p.kanji.hooks.rs_put = [this](uint8_t b) { line.push_back(static_cast<char>(b)); };
     p.kanji.hooks.send_string_paced = [this](std::string_view s) { line.append(s); };
   }

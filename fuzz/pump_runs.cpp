@@ -10,7 +10,8 @@
 //           bits), log closed, printer off, SUB and FF as clear characters
 //   byte 2: where the ring wraps (0: runs of any length)
 //   byte 3: an auto-start trigger (2 bits: none or one of three), the
-//           scroll-back store (2 bits: as it is, none, a kilobyte that wraps)
+//           scroll-back store (2 bits: as it is, none, a kilobyte that wraps),
+//           vt102
 //   with a receive table: three pairs of bytes (from, to) in it
 //   the rest: the host's bytes
 #include <cstddef>
@@ -56,6 +57,7 @@ void apply(tw::Program& p, const Options& o, const uint8_t* table) {
   if (const int t = o.c & 3; t > 0) p.autostart.set_auto_start(kTriggers[t - 1], "");
   if (const int store = (o.c >> 2) & 3; store > 0)
     p.scroll.scroll_open(tw::ScrollStore::Kind::Plain, store == 1 ? 0 : 1);  // kilobytes
+  s.vt102 = (o.c >> 4) & 1;
   p.kanji.kanji_reset();
 }
 

@@ -53,15 +53,23 @@ int find_setting(std::string_view name) {
 }
 
 SwitchLookup find_switch(std::string_view name) {
-  int prefix_of = -1;
+  int prefix_of = -1, own_prefix_of = -1;
+  bool own_ambiguous = false;
   for (size_t r = 0; r < kSwitchTable.size(); ++r) {
     const std::string_view row = kSwitchTable[r].name;
     if (row.substr(0, name.size()) != name) continue;
     if (row.size() == name.size()) return {SwitchMatch::Found, static_cast<int>(r)};
+    if (r >= kPartSwitches) {
+      own_ambiguous = own_prefix_of >= 0;
+      own_prefix_of = static_cast<int>(r);
+      continue;
+    }
     if (prefix_of >= 0) return {SwitchMatch::Ambiguous, -1};
     prefix_of = static_cast<int>(r);
   }
   if (prefix_of >= 0) return {SwitchMatch::Found, prefix_of};
+  if (own_ambiguous) return {SwitchMatch::Ambiguous, -1};
+  if (own_prefix_of >= 0) return {SwitchMatch::Found, own_prefix_of};
   return {SwitchMatch::Unknown, -1};
 }
 

@@ -93,8 +93,9 @@ struct Settings {
       rawlog, rkeiconv, skeiconv, glreset, disconnect, verbose, crkline, bsstop, autobs, sw0,
       sw1, sw2, sw3, selfloop, vi;
   // Ours, after the others: today's hosts' private modes and strings are
-  // taken quietly (see Vt100::esc_feed).
-  uint16_t quietesc;
+  // taken quietly (see Vt100::esc_feed); the emulator is a VT102 (see
+  // Vt100::vt102).
+  uint16_t quietesc, vt102;
 };
 
 // What a setting row holds; the set command acts on the row's code.
@@ -179,7 +180,9 @@ inline constexpr std::array<SettingRow, 47> kSettingTable{{
 }};
 
 // Order decides prefix matches.
-inline constexpr std::array<SwitchRow, 47> kSwitchTable{{
+// The switches before ours.
+inline constexpr size_t kPartSwitches = 46;
+inline constexpr std::array<SwitchRow, 48> kSwitchTable{{
     {"audible", true, &Settings::audible},       {"visible", false, &Settings::visible},
     {"redundancy", true, &Settings::redundancy}, {"holiday", false, &Settings::holiday},
     {"comment", true, &Settings::comment},       {"vanupl", false, &Settings::vanupl},
@@ -203,7 +206,7 @@ inline constexpr std::array<SwitchRow, 47> kSwitchTable{{
     {"sw0", true, &Settings::sw0},               {"sw1", true, &Settings::sw1},
     {"sw2", false, &Settings::sw2},              {"sw3", true, &Settings::sw3},
     {"selfloop", false, &Settings::selfloop},    {"vi", false, &Settings::vi},
-    {"quietesc", false, &Settings::quietesc},
+    {"quietesc", false, &Settings::quietesc},    {"vt102", false, &Settings::vt102},
 }};
 
 // Row of the setting table that a (lower-cased) name finds: the first row
@@ -218,6 +221,8 @@ struct SwitchLookup {
 };
 // Switch a (lower-cased) name finds: an exact name at once, else the one
 // row it is a prefix of; two such rows before an exact one are ambiguous.
+// Our own switches count only for a name that is a prefix of none of the
+// others, so that no shortened name changes its meaning (vt stays vt100).
 SwitchLookup find_switch(std::string_view name);
 
 }  // namespace tw

@@ -14,6 +14,7 @@ namespace tw {
 Vt100::Vt100(Program& p) : p_(p) {
   bottom_margin = lines() - 1;
   seq_.reserve(kSequenceMax);
+  vt102_reset();
 }
 
 int Vt100::lines() const { return p_.settings.lines; }
@@ -78,6 +79,11 @@ int Vt100::esc_feed(uint8_t c) {
       Values v;
       const bool taken = recognizer.reference_walk ? esc::take_values(esc::kCompiledPatterns[i], seq_, v)
                                                    : esc::take_values(i, seq_, v);
+      // vt102: an SGR or a mode list with more numbers than Values holds.
+      if (!taken && p_.settings.vt102 && kind == esc::kCsiNumbers) {
+        vt102_params_final();
+        return 0;
+      }
       if (!taken || run_handler(kind, v)) {
         esc_reset();
         send_pending_reply();
@@ -92,6 +98,13 @@ int Vt100::esc_feed(uint8_t c) {
     }
   }
   if (o.alive && seq_.size() < kSequenceMax) return 1;
+  // vt102: parameters the patterns cannot follow (':', a '?' list, a long
+  // one) go on to the final byte.
+  if (p_.settings.vt102 && plain_parameters()) {
+    quiet_ = Quiet::kParams;
+    quiet_len_ = seq_.size();
+    return 1;
+  }
   if (p_.settings.quietesc) {
     const Shape shape = quiet_csi_shape();
     if (shape == Shape::kWhole) {
@@ -173,6 +186,23 @@ int Vt100::quiet_feed(uint8_t c) {
       if (seq_.size() < kSequenceMax) seq_.push_back(static_cast<char>(c));
       show_unrecognised();
       return 0;
+    case Quiet::kParams:
+      if ((c >= '0' && c <= '9') || c == ';' || c == ':') {
+        if (seq_.size() < kParamsMax) seq_.push_back(static_cast<char>(c));
+        return 1;
+      }
+      quiet_ = Quiet::kNone;
+      if (c == kEsc) {
+        show_unrecognised();
+        return 1;
+      }
+      seq_.push_back(static_cast<char>(c));
+      if (is_final(c)) {
+        vt102_params_final();
+      } else {
+        show_unrecognised();
+      }
+      return 0;
     case Quiet::kString:
       if (c == kEsc) quiet_ = Quiet::kStringEsc;
       return 1;
@@ -193,6 +223,10 @@ bool Vt100::string_control(uint8_t c) {
 }
 
 bool Vt100::run_handler(esc::Kind kind, const Values& v) {
+  if (p_.settings.vt102) {
+    const Vt102 r = vt102_handler(kind, v);
+    if (r != Vt102::kNotMine) return r == Vt102::kAccepted;
+  }
   const auto ch = [&](int i) { return static_cast<uint8_t>(v.v[i]); };
   switch (kind) {
     case esc::kEscChar: return esc_char(ch(0));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/code_set.h"
 #include "display/esc_patterns.h"
 #include "display/esc_recognizer.h"
 #include "display/unrecognised_list.h"
@@ -34,10 +35,48 @@ class Vt100 {
   int top_margin = 1;
   int bottom_margin = 24;
   uint8_t attr = kPlainAttr;  // what SGR works on
+  // With vt102 on, what a VT102 renders beyond the attribute byte: bold and
+  // the colours as the host named them.
+  struct Colour {
+    enum Kind : uint8_t { kDefault, kIndexed, kRgb } kind = kDefault;
+    uint8_t index = 0;  // 0-255 when indexed
+    uint8_t r = 0, g = 0, b = 0;
+    constexpr bool operator==(const Colour&) const = default;
+  };
+  struct Rendition {
+    bool bold = false, reverse = false;
+    Colour fg, bg;
+    constexpr bool operator==(const Rendition&) const = default;
+  };
+  Rendition rendition;
   struct Saved {
     int x = 1, y = 1;
     uint8_t attr = kPlainAttr;
+    // vt102: the rest a VT102 keeps with the cursor.
+    bool pending_wrap = false, origin = false;
+    Rendition rendition;
+    std::array<Charset, CodeSet::kSets> g{Charset::Roman, Charset::Kana, Charset::Kana, Charset::Kanji};
+    uint8_t gl = 0, gr = 1;
   } saved;
+
+  // vt102: the modes a VT102 keeps of its own and its tab stops.
+  struct Modes {
+    bool insert = false;           // IRM: text moves the rest of the row right
+    bool newline = false;          // LNM: LF, VT, FF return the carriage too
+    bool origin = false;           // DECOM: rows counted from the top margin
+    bool bracketed_paste = false;  // ?2004: a paste reaches the host bracketed
+    std::array<bool, kCols> tab_stop{};  // [x - 1]: a stop at column x
+  } modes;
+  // Modes and tab stops as a VT102 has them at power-up (a stop every 8
+  // columns); the terminal reset calls it.
+  void vt102_reset();
+  // vt102: the column a VT102 has the cursor in: the console stands on a
+  // column 81 of its own after writing column 80, which is column 80 with a
+  // wrap pending.
+  int cursor_column() const;
+  bool wrap_pending() const;
+  // vt102: the next tab stop right of column x, or column 80.
+  int next_tab_stop(int x) const;
 
   // One byte after ESC: 1 while the sequence goes on, 0 when it has ended.
   // ESC itself ends an open sequence as unrecognised and returns 1.
@@ -73,6 +112,37 @@ class Vt100 {
   int quiet_feed(uint8_t c);
   void quiet_end();
   void alternate_screen(bool on);
+
+  // vt102: the sequences a VT102 takes otherwise than the handlers below
+  // or beyond them. kNotMine leaves the sequence to those handlers.
+  enum class Vt102 : uint8_t { kNotMine, kAccepted, kDeclined };
+  Vt102 vt102_handler(esc::Kind kind, const Values& v);
+  Vt102 vt102_esc_char(uint8_t c);
+  Vt102 vt102_esc_two(uint8_t c1, uint8_t c2);
+  Vt102 vt102_csi_one(int n, uint8_t final);
+  Vt102 vt102_cursor(int n, uint8_t final);
+  Vt102 vt102_csi_two(int p1, int p2, uint8_t final);
+  Vt102 vt102_private(int n, uint8_t letter);
+  void vt102_home();
+  void vt102_goto(int x, int y);
+  void vt102_erase_display(int n);
+  void vt102_reply_attributes();
+  void vt102_reply_parameters(int n);
+  void vt102_save_cursor();
+  void vt102_restore_cursor();
+  void vt102_alignment();
+  void vt102_full_reset();
+  // SGR over the parameter text of seq_ (';' and ':' both separate), with
+  // bold, the ends of each rendition and the extended colours.
+  void vt102_sgr_text();
+  static constexpr size_t kSgrValues = 40;  // numbers of one SGR taken; the rest are ignored
+  size_t parameter_values(std::array<int, kSgrValues>& v, std::array<bool, kSgrValues>& sub) const;
+  void vt102_params_final();
+  size_t vt102_colour(const std::array<int, kSgrValues>& v, size_t end, size_t i, Colour& out);
+  void vt102_sgr(int n);
+  uint8_t vt102_attr_byte() const;
+  // A CSI of parameters only (digits ; :, after a '?' or not) so far.
+  bool plain_parameters() const;
 
   // Handlers: true when the sequence is accepted.
   bool esc_char(uint8_t c);
@@ -113,8 +183,11 @@ class Vt100 {
   // quietesc: a CSI sequence no VT100 knows, that the patterns gave up on,
   // going on to its final byte (past its parameters: in its intermediates);
   // an OSC or DCS string, and the ESC that may end it.
-  enum class Quiet : uint8_t { kNone, kCsi, kCsiTail, kString, kStringEsc };
-  static constexpr size_t kQuietMax = 4096;  // bytes taken before giving up on one
+  // vt102: kParams, a CSI with sub-parameters (':') or more numbers than the
+  // patterns hold, going on to its final byte.
+  enum class Quiet : uint8_t { kNone, kCsi, kCsiTail, kString, kStringEsc, kParams };
+  static constexpr size_t kQuietMax = 4096;
+  static constexpr size_t kParamsMax = 128;  // vt102: bytes of one parameter list kept  // bytes taken before giving up on one
   Quiet quiet_ = Quiet::kNone;
   size_t quiet_len_ = 0;
 };

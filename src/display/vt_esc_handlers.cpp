@@ -13,7 +13,10 @@ constexpr bool eight_bit_line(const Settings& s) { return s.rsmode.size() > 1 &&
 }  // namespace
 
 void Vt100::save_cursor() {
-  saved = {p_.con.con_where_x(), p_.con.con_where_y(), attr};
+  saved = Saved{};
+  saved.x = p_.con.con_where_x();
+  saved.y = p_.con.con_where_y();
+  saved.attr = attr;
 }
 
 void Vt100::restore_cursor() {

@@ -42,6 +42,7 @@ uint16_t Pump::pump_byte(uint8_t x) {
 
 size_t Pump::pump_text(std::span<const uint8_t> bytes) {
   if (esc_state != 0 || bytes.empty()) return 0;
+  if (p_.settings.vt102 && p_.vt.modes.insert) return 0;  // each character inserts
   if (!p_.kanji.kanji_passes_ascii() || bytes[0] > 0x7E) return pump_pairs(bytes);
   if (!is_text(bytes[0])) return 0;
   std::array<uint8_t, kCols> shown;  // after rtrans
@@ -216,7 +217,11 @@ void Pump::clear_screen() {
 }
 
 void Pump::backspace() {
-  if (p_.con.con_where_x() > 1) {
+  // vt102: the console's column 81 is column 80 with a wrap pending.
+  if (p_.settings.vt102 && p_.vt.wrap_pending()) {
+    if (p_.settings.echo) p_.con.con_goto(kCols - 1, p_.con.con_where_y());
+    to_printer(kBs);
+  } else if (p_.con.con_where_x() > 1) {
     if (p_.settings.echo) p_.con.con_fast_putc(kBs);
     to_printer(kBs);
   }
@@ -224,7 +229,21 @@ void Pump::backspace() {
   cooked_log(kBs);
 }
 
+// vt102: to the next tab stop, or the last column, within the row.
+void Pump::vt102_tab() {
+  const int x = p_.vt.cursor_column();
+  const int to = p_.vt.next_tab_stop(x);
+  for (int i = x; i < to; ++i) store(' ');
+  to_printer(kHt);
+  cooked_log(kHt);
+  if (p_.settings.echo) p_.con.con_goto(to, p_.con.con_where_y());
+}
+
 void Pump::tab() {
+  if (p_.settings.vt102) {
+    vt102_tab();
+    return;
+  }
   const int x = p_.con.con_where_x();
   const int n = 8 - ((x - 1) % 8);
   for (int i = 0; i < n; ++i) store(' ');
@@ -257,6 +276,7 @@ void Pump::line_feed() {
   if (!p_.settings.echo) return;
   if (p_.con.con_where_y() == bottom_margin()) region_scroll();
   p_.m.int29(kLf);  // a line feed alone: the fast path would add a CR
+  if (p_.settings.vt102 && p_.vt.modes.newline) carriage_return();
 }
 
 void Pump::carriage_return() {
@@ -303,9 +323,17 @@ void Pump::open_escape(uint8_t second) {
   esc_state = esc_feed(second);
 }
 
+// vt102 in insert mode: the rest of the row moves right to make room.
+void Pump::make_room(int cells) {
+  if (!p_.settings.vt102 || !p_.vt.modes.insert) return;
+  const int x = p_.con.con_where_x();
+  if (x <= kCols) p_.vt.vt_shift_cells(x, p_.con.con_where_y(), x + cells);
+}
+
 uint16_t Pump::show_byte(uint8_t b) {
   if (p_.settings.echo) {
     Console& con = p_.con;
+    make_room(1);
     if (con.con_where_x() == kCols + 1) {
       if (!p_.settings.atwrap) {
         con.con_fast_putc(kBs);  // the byte overwrites column 80
@@ -332,6 +360,7 @@ uint16_t Pump::show_pair(uint8_t s1, uint8_t s2) {
     } else if (p_.settings.atwrap && x >= kCols - 1 && con.con_where_y() == bottom_margin()) {
       region_scroll();
     }
+    make_room(2);
     con.con_fast_putc(s1);
     con.con_fast_putc(s2);
   }

@@ -58,6 +58,8 @@ class Pump {
   void open_escape(uint8_t second);
   void backspace();
   void tab();
+  void vt102_tab();
+  void make_room(int cells);
   void line_feed();
   void carriage_return();
   void clear_screen();

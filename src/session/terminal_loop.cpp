@@ -226,6 +226,7 @@ void Terminal::terminal_reset() {
   Settings& s = p_.settings;
   p_.vt.top_margin = 1;
   p_.vt.bottom_margin = s.lines - 1;
+  p_.vt.vt102_reset();
   s.keypad = s.cursor = s.bsstop = 0;
   p_.kanji.kanji_reset_pair();
   Console& con = p_.con;

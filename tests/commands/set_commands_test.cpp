@@ -307,7 +307,7 @@ TEST(ListSwitches, DefaultSwitchesExactly) {
       "rkeiconv  = ON      skeiconv  = ON      glreset   = ON      disconnect= ON",
       "verbose   = ON      crkline   = ON      bsstop    = OFF     autobs    = ON",
       "sw0       = ON      sw1       = ON      sw2       = OFF     sw3       = ON",
-      "selfloop  = OFF     vi        = OFF     quietesc  = OFF",  // ours after the 46
+      "selfloop  = OFF     vi        = OFF     quietesc  = OFF     vt102     = OFF",  // ours after the 46
       "",
   };
   EXPECT_EQ(rows(r, 0, 12), expected);

@@ -70,6 +70,9 @@ TEST(SwitchLookup, ExactNamesWinAndTwoPrefixMatchesAreAmbiguous) {
       {"echo", SwitchMatch::Found, "echo"},    {"spe", SwitchMatch::Unknown, ""},
       {"audiblex", SwitchMatch::Unknown, ""},  {"loc", SwitchMatch::Found, "localecho"},
       {"q", SwitchMatch::Found, "quietesc"},
+      // Ours never make a shortened name of the others ambiguous.
+      {"vt10", SwitchMatch::Found, "vt100"},   {"vt102", SwitchMatch::Found, "vt102"},
+      {"vt100", SwitchMatch::Found, "vt100"},  {"vt1020", SwitchMatch::Unknown, ""},
   };
   for (const Case& c : cases) {
     const SwitchLookup r = find_switch(c.given);
@@ -151,8 +154,10 @@ TEST(SettingDefaults, SwitchesStartAsTheirRows) {
     EXPECT_EQ(s.*c.word, c.value);
   EXPECT_EQ(kSwitchTable.front().name, "audible");
   EXPECT_EQ(kSwitchTable[45].name, "vi");
-  EXPECT_EQ(kSwitchTable.back().name, "quietesc");
+  EXPECT_EQ(kSwitchTable[46].name, "quietesc");
+  EXPECT_EQ(kSwitchTable[47].name, "vt102");
   EXPECT_EQ(s.quietesc, 0);
+  EXPECT_EQ(s.vt102, 0);
 }
 
 TEST(KanjiCodes, NamesAndNumbersMatch) {

@@ -13,6 +13,10 @@
 //   sets ASCII KANA KANA KANJI   what G0..G3 hold;  gl 0 / gr 1: the sets in GL, GR
 //   invoke GL LS1 UNUSE UNUSE    the send invocations of G0..G3
 //   setting keypad on         a switch or number as the emulator left it
+//   pen "bold fg=i5 bg=-"     the emulator's rendition (vt102): bold, reverse, colours
+//                             (- default, iN indexed, r,g,b direct)
+//   each vt102                the script runs twice, with the switch off and on;
+//   on: <line>, off: <line>   a line only for the run with it on (off)
 // Lines starting with # are comments.
 #include <gtest/gtest.h>
 
@@ -76,7 +80,19 @@ bool parse_quoted(std::istream& in, std::string& out, bool to_sjis) {
 
 class ScriptRun {
  public:
-  explicit ScriptRun(std::string name) : name_(std::move(name)) {}
+  explicit ScriptRun(std::string name, std::string each = {}, bool on = false)
+      : name_(std::move(name)), each_(std::move(each)), on_(on) {}
+
+  // The switch an "each" line names, or "".
+  static std::string each_switch(const std::string& name) {
+    std::ifstream f(fs::path(TW_SOURCE_DIR) / "tests/display/scripts" / (name + ".txt"));
+    for (std::string line; std::getline(f, line);) {
+      std::istringstream in(line);
+      std::string cmd, sw;
+      if (in >> cmd >> sw && cmd == "each") return sw;
+    }
+    return {};
+  }
 
   void run() {
     std::ifstream f(fs::path(TW_SOURCE_DIR) / "tests/display/scripts" / (name_ + ".txt"));
@@ -87,8 +103,17 @@ class ScriptRun {
       std::istringstream in(line);
       std::string cmd;
       in >> cmd;
+      if (cmd == "on:" || cmd == "off:") {
+        if ((cmd == "on:") != on_) continue;
+        in >> cmd;
+      }
       if (cmd.empty()) continue;
       where_ = name_ + ".txt:" + std::to_string(n) + ": " + line;
+      if (!each_.empty()) where_ += each_ + (on_ ? " on" : " off");
+      if (cmd == "each") {
+        set(each_, on_ ? "on" : "off");
+        continue;
+      }
       command(cmd, in);
     }
   }
@@ -154,6 +179,9 @@ class ScriptRun {
     } else if (cmd == "gl" || cmd == "gr") {
       in >> a;
       EXPECT_EQ(cmd == "gl" ? p().kanji.cs.gl : p().kanji.cs.gr, a);
+    } else if (cmd == "pen") {
+      ASSERT_TRUE(parse_quoted(in, s, false));
+      EXPECT_EQ(pen_text(), s);
     } else if (cmd == "setting") {
       std::string name, value;
       in >> name >> value;
@@ -161,6 +189,18 @@ class ScriptRun {
     } else {
       ADD_FAILURE() << "unknown script command";
     }
+  }
+
+  std::string pen_text() {
+    const Vt100::Rendition& r = p().vt.rendition;
+    const auto colour = [](const Vt100::Colour& c) {
+      if (c.kind == Vt100::Colour::kDefault) return std::string("-");
+      if (c.kind == Vt100::Colour::kIndexed) return "i" + std::to_string(c.index);
+      return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    };
+    std::string t = r.bold ? "bold " : "";
+    if (r.reverse) t += "reverse ";
+    return t + "fg=" + colour(r.fg) + " bg=" + colour(r.bg);
   }
 
   int listed_count(const std::string& text) {
@@ -177,6 +217,10 @@ class ScriptRun {
         s.*row.word = value == "on" ? 1 : 0;
         return;
       }
+    }
+    if (name == "speed") {  // the one wider word, not in a row of its own
+      s.speed = static_cast<uint32_t>(std::stoul(value));
+      return;
     }
     for (const SettingRow& row : kSettingTable) {
       if (row.name != name) continue;
@@ -203,6 +247,8 @@ class ScriptRun {
   }
 
   std::string name_;
+  std::string each_;
+  bool on_ = false;
   std::string where_;
   DisplayRig r_;
   HostFeed feed_{r_.p};
@@ -210,7 +256,14 @@ class ScriptRun {
 
 class EmulatorScript : public testing::TestWithParam<std::string> {};
 
-TEST_P(EmulatorScript, ShowsWhatItSays) { ScriptRun(GetParam()).run(); }
+TEST_P(EmulatorScript, ShowsWhatItSays) {
+  const std::string each = ScriptRun::each_switch(GetParam());
+  if (each.empty()) {
+    ScriptRun(GetParam()).run();
+    return;
+  }
+  for (const bool on : {false, true}) ScriptRun(GetParam(), each, on).run();
+}
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EmulatorScript, testing::ValuesIn(script_names()),
                          [](const auto& info) { return info.param; });

@@ -65,10 +65,11 @@ TEST(EscRecognizerTable, ValuesAsTheWalkTakesThem) {
 // A program fed received bytes, recognizing by the table or by the walk.
 struct Side : DisplayRig {
   HostFeed feed{p};
-  Side(bool reference, bool quietesc, bool vt100) {
+  Side(bool reference, bool quietesc, bool vt100, bool vt102) {
     p.vt.recognizer.reference_walk = reference;
     p.settings.quietesc = quietesc;
     p.settings.vt100 = vt100;
+    p.settings.vt102 = vt102;
   }
 };
 
@@ -144,14 +145,16 @@ TEST(EscRecognizerTable, ProgramsRecognizeAsByTheWalk) {
   for (int i = 0; i < 400; ++i) inputs.push_back(random_sequences(rng));
   for (const bool quietesc : {false, true}) {
     for (const bool vt100 : {true, false}) {
-      for (size_t i = 0; i < inputs.size(); ++i) {
-        Side table(false, quietesc, vt100), reference(true, quietesc, vt100);
-        table.feed.send(inputs[i]);
-        reference.feed.send(inputs[i]);
-        expect_same(table, reference,
-                    "input " + std::to_string(i) + " quietesc " + std::to_string(quietesc) +
-                        " vt100 " + std::to_string(vt100));
-        if (HasFatalFailure()) return;
+      for (const bool vt102 : {false, true}) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+          Side table(false, quietesc, vt100, vt102), reference(true, quietesc, vt100, vt102);
+          table.feed.send(inputs[i]);
+          reference.feed.send(inputs[i]);
+          expect_same(table, reference,
+                      "input " + std::to_string(i) + " quietesc " + std::to_string(quietesc) +
+                          " vt100 " + std::to_string(vt100) + " vt102 " + std::to_string(vt102));
+          if (HasFatalFailure()) return;
+        }
       }
     }
   }
