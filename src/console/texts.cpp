@@ -45,9 +45,8 @@ Language Texts::choose_language(const Environment& env) {
   if (is_c_locale(locale)) return Language::kJapanese;
   // LANGUAGE is a list in order of preference; a language with no catalogue
   // of ours is passed over, as gettext passes over one it cannot find.
-  std::string_view list = value("LANGUAGE");
-  std::string languages(list);
-  list = languages;
+  const std::string languages = value("LANGUAGE");
+  std::string_view list = languages;
   while (!list.empty()) {
     const size_t colon = list.find(':');
     const std::string_view one = list.substr(0, colon);
@@ -82,7 +81,7 @@ std::string Texts::trf(std::string_view id, std::initializer_list<std::string_vi
   return format_text(tr(id), args);
 }
 
-std::string format_text(std::string_view pattern, std::initializer_list<std::string_view> args) {
+std::string format_text(std::string_view pattern, std::span<const std::string_view> args) {
   std::string out;
   out.reserve(pattern.size() + 32);
   size_t next = 0;
@@ -110,7 +109,7 @@ std::string format_text(std::string_view pattern, std::initializer_list<std::str
       out += c;
       continue;
     }
-    if (index < args.size()) out += *(args.begin() + index);
+    if (index < args.size()) out += args[index];
   }
   return out;
 }

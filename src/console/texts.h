@@ -51,6 +51,9 @@ class Texts {
 };
 
 // Replaces "%s", "%N$s" and "%%" in pattern by args as trf() does.
-std::string format_text(std::string_view pattern, std::initializer_list<std::string_view> args);
+std::string format_text(std::string_view pattern, std::span<const std::string_view> args);
+inline std::string format_text(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  return format_text(pattern, std::span<const std::string_view>(args.begin(), args.size()));
+}
 
 }  // namespace tw

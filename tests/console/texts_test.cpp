@@ -13,7 +13,9 @@
 namespace tw {
 namespace {
 
-Environment env_of(std::initializer_list<std::pair<const char*, const char*>> vars) {
+using Vars = std::vector<std::pair<const char*, const char*>>;
+
+Environment env_of(const Vars& vars) {
   Environment env;
   for (const auto& [name, value] : vars) env.set(name, value);
   return env;
@@ -22,7 +24,7 @@ Environment env_of(std::initializer_list<std::pair<const char*, const char*>> va
 TEST(Texts, TheLanguageFollowsTheLocaleVariablesInGettextsOrder) {
   using L = Language;
   const struct {
-    std::initializer_list<std::pair<const char*, const char*>> vars;
+    Vars vars;
     L want;
   } cases[] = {
       {{}, L::kJapanese},
@@ -56,7 +58,7 @@ TEST(Texts, TheLanguageFollowsTheLocaleVariablesInGettextsOrder) {
 TEST(Texts, FormatsPutTheirValuesInOrderOrByNumber) {
   const struct {
     const char* pattern;
-    std::initializer_list<std::string_view> args;
+    std::vector<std::string_view> args;
     const char* want;
   } cases[] = {
       {"%s and %s", {"a", "b"}, "a and b"},
