@@ -13,10 +13,11 @@ cp "$root/share/QXV.DAT" "$home/"
 printf 'first line of the file\nsecond line\n' > "$E2E_TMP/file.txt"
 
 # The host: bash as a user without start-up files has it, TERM and the size
-# as the exec: line gives them.
+# as the exec: line gives them; no history file, which it would write into
+# the test's directory as it ends.
 cat >"$E2E_TMP/host.sh" <<SH
 #!/bin/sh
-exec env -i HOME=$E2E_TMP/user PATH=/usr/bin:/bin TERM="\$TERM" LINES="\$LINES" COLUMNS="\$COLUMNS" \
+exec env -i HOME=$E2E_TMP/user HISTFILE= PATH=/usr/bin:/bin TERM="\$TERM" LINES="\$LINES" COLUMNS="\$COLUMNS" \
   PS1='host\$ ' bash --norc -i
 SH
 chmod +x "$E2E_TMP/host.sh"

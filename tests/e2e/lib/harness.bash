@@ -8,9 +8,44 @@ E2E_SOCK="tw-e2e-$$"
 E2E_TMP=$(mktemp -d)
 E2E_FAILS=0
 
-e2e_cleanup() {
+# Milliseconds of a clock that only goes forward (the time since boot), so
+# that no change of the wall clock moves a deadline.
+e2e_ms() {
+  local up
+  read -r up _ </proc/uptime
+  echo $((10#${up/./} * 10))
+}
+
+# e2e_until SECONDS COMMAND...: runs COMMAND until it succeeds, for SECONDS
+# (a whole number) at most; fails when the time is up. A loaded machine makes
+# each try slower, never the wait shorter.
+e2e_until() {
+  local end=$(($(e2e_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    [ "$(e2e_ms)" -lt "$end" ] || return 1
+    sleep 0.02
+  done
+}
+
+e2e_not() { ! "$@"; }
+# Whether a process of session SID is left (an ended one its parent has
+# not taken yet does not count).
+e2e_session_left() { [ -n "$1" ] && pgrep -s "$1" -r R,S,D,T,t >/dev/null; }
+# Ends the tmux server and waits until the programs of its pane have ended
+# too: one that is going away may still write into the test's directory, or
+# into a home the next program starts in.
+e2e_stop_server() {
+  local sid=""
+  sid=$(tmux -L "$E2E_SOCK" display -p -t e2e '#{pane_pid}' 2>/dev/null) || sid=""
   tmux -L "$E2E_SOCK" kill-server 2>/dev/null || true
-  rm -rf "$E2E_TMP"
+  e2e_until 10 e2e_not e2e_session_left "$sid" || true
+}
+e2e_cleanup() {
+  e2e_stop_server
+  # A program of a session of its own (an exec: host on its own terminal)
+  # may write a file a moment after its terminal went away.
+  e2e_until 10 rm -rf "$E2E_TMP" 2>/dev/null || rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
 
@@ -20,7 +55,7 @@ tm() { tmux -L "$E2E_SOCK" "$@"; }
 # E2E_COLS / E2E_ROWS say otherwise. A pane started before goes.
 e2e_start() {
   # A server of its own each time: one that is still going away cannot take the new pane.
-  tm kill-server 2>/dev/null || true
+  e2e_stop_server
   E2E_STARTS=$((${E2E_STARTS:-0} + 1))
   E2E_SOCK="tw-e2e-$$-$E2E_STARTS"
   tm -u new-session -d -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" -s e2e "$*"
@@ -40,12 +75,35 @@ e2e_cursor() { tm display -p -t e2e '#{cursor_x} #{cursor_y}'; }
 e2e_pid() { tm display -p -t e2e '#{pane_pid}'; }
 e2e_dead() { [ "$(tm display -p -t e2e '#{pane_dead}')" = 1 ]; }
 
+# Whether the pane shows TEXT now.
+e2e_shows() { e2e_pane | grep -qF -- "$1"; }
 # e2e_wait_for TEXT [SECONDS]: until the pane shows TEXT.
-e2e_wait_for() {
-  local text=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 50; i++)); do
-    if e2e_pane | grep -qF -- "$text"; then return 0; fi
-    sleep 0.02
+e2e_wait_for() { e2e_until "${2:-5}" e2e_shows "$1"; }
+# e2e_wait_gone TEXT [SECONDS]: until the pane no longer shows TEXT.
+e2e_wait_gone() { e2e_until "${2:-5}" e2e_not e2e_shows "$1"; }
+# e2e_wait_row ROW TEXT [SECONDS]: until pane row ROW (0-based) shows TEXT.
+e2e_row_shows() { e2e_row "$1" | grep -qF -- "$2"; }
+e2e_wait_row() { e2e_until "${3:-5}" e2e_row_shows "$1" "$2"; }
+# e2e_wait_pane TEXT [SECONDS]: until the whole pane is TEXT.
+e2e_pane_is() { [ "$(e2e_pane)" = "$1" ]; }
+e2e_wait_pane() { e2e_until "${2:-5}" e2e_pane_is "$1"; }
+# e2e_wait_dead [SECONDS]: until the pane's program has ended.
+e2e_wait_dead() { e2e_until "${1:-5}" e2e_dead; }
+# e2e_settle [SECONDS]: until the pane stays the same for a third of a
+# second: the output that the last keys caused has come.
+e2e_settle() {
+  local end before now pane since
+  end=$(($(e2e_ms) + ${1:-5} * 1000))
+  before=$(e2e_pane)
+  since=$(e2e_ms)
+  while now=$(e2e_ms); [ "$now" -lt "$end" ]; do
+    [ $((now - since)) -ge 330 ] && return 0
+    sleep 0.05
+    pane=$(e2e_pane)
+    if [ "$pane" != "$before" ]; then
+      before=$pane
+      since=$(e2e_ms)
+    fi
   done
   return 1
 }
