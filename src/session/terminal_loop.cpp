@@ -19,6 +19,8 @@ constexpr uint8_t kHomeClrCode = 0x19;
 constexpr uint8_t kHelpCode = 0x48;
 constexpr int kNferGroup = 10;             // 0000:0534h
 constexpr uint8_t kNferMask = 0x02;
+constexpr int kBsGroup = scan::kBs / 8;    // the BS key in the key-state groups
+constexpr uint8_t kBsMask = 1u << (scan::kBs % 8);
 
 struct CursorKey {
   uint8_t code;             // after the prefix
@@ -173,6 +175,7 @@ int Terminal::on_key(int key) {
   }
   if (key == kSpecialPrefix) return on_special(shift);
   if (s.esc != 0 && key == s.esc) return kOpenMenu;
+  if (s.vt102 && on_vt102_key(key, shift)) return kTurnGoesOn;
   if (s.vt100 && s.keypad && !shift && key != 0) {
     const size_t i = kKeypadText.find(static_cast<char>(key));
     if (i != std::string_view::npos) {
@@ -188,6 +191,29 @@ int Terminal::on_key(int key) {
     p_.kanji.kanji_send_byte(kEsc);
   p_.sender.send_key(static_cast<uint8_t>(key));
   return kTurnGoesOn;
+}
+
+// vt102: a Linux host's erase character is DEL, so the Backspace key sends
+// it; SHIFT+Backspace, and NFER+Backspace while metakey is off, send BS.
+// In newline mode Return sends CR LF. True when the key was sent.
+bool Terminal::on_vt102_key(int key, bool shift) {
+  const Settings& s = p_.settings;
+  if (key == kBs && p_.con.kbd_group_state(kBsGroup, kBsMask)) {
+    const bool nfer = p_.con.kbd_group_state(kNferGroup, kNferMask);
+    if (shift || (nfer && !s.metakey)) {
+      p_.sender.send_key(kBs);
+      return true;
+    }
+    if (s.metakey && nfer) p_.kanji.kanji_send_byte(kEsc);
+    p_.sender.send_key(kDel);
+    return true;
+  }
+  if (key == kCr && p_.vt.modes.newline) {
+    p_.sender.send_key(kCr);
+    if (!(s.txterm & kEndLf)) p_.sender.send_key(kLf);
+    return true;
+  }
+  return false;
 }
 
 int Terminal::on_special(bool shift) {

@@ -44,6 +44,7 @@ class Terminal {
   bool receive(int limit);
   int on_key(int key);
   int on_special(bool shift);
+  bool on_vt102_key(int key, bool shift);
 
   Program& p_;
   int fit_rows_seen_ = -1;

@@ -326,6 +326,42 @@ TEST(TerminalLoop, ReturnSendsTheLineEndOfTxterm) {
   EXPECT_EQ(r.line.sent(), "\r\n");
 }
 
+// vt102: Backspace sends DEL, SHIFT+Backspace (or NFER+Backspace without
+// metakey) BS; a BS typed by another key stays BS; Return in newline mode
+// sends CR LF.
+TEST(TerminalLoop, Vt102BackspaceAndNewlineMode) {
+  constexpr uint8_t kShift = shiftbit::kShift;
+  const struct {
+    uint16_t vt102, metakey;
+    bool newline;
+    uint8_t scan, shift;
+    bool nfer;
+    const char* bytes;
+    const char* sent;
+  } cases[] = {
+      {0, 0, false, scan::kBs, 0, false, "\x08", "\x08"},
+      {0, 0, false, scan::kBs, 0, true, "\x08", "\x08"},
+      {1, 0, false, scan::kBs, 0, false, "\x08", "\x7F"},
+      {1, 0, false, scan::kBs, kShift, false, "\x08", "\x08"},
+      {1, 0, false, scan::kBs, 0, true, "\x08", "\x08"},
+      {1, 1, false, scan::kBs, 0, true, "\x08", "\x1B\x7F"},
+      {1, 0, false, 0x23, shiftbit::kCtrl, false, "\x08", "\x08"},  // CTRL+H
+      {1, 0, true, scan::kReturn, 0, false, "\r", "\r\n"},
+      {1, 0, false, scan::kReturn, 0, false, "\r", "\r"},
+      {0, 0, true, scan::kReturn, 0, false, "\r", "\r"},
+  };
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.vt102 = c.vt102;
+    r.p.settings.metakey = c.metakey;
+    r.p.vt.modes.newline = c.newline;
+    r.key(c.scan, c.bytes, c.shift, c.nfer);
+    r.run_until_menu();
+    EXPECT_EQ(r.line.sent(), c.sent) << "vt102 " << c.vt102 << " scan " << int(c.scan) << " shift "
+                                     << int(c.shift) << " nfer " << c.nfer;
+  }
+}
+
 // The user's terminal changes height between turns; the screen follows it.
 // Each step sets the terminal's rows (after a BS toggle of the menu when
 // asked), runs a turn, and expects the screen's rows and whether the 20-row
