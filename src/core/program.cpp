@@ -2,6 +2,7 @@
 #include "core/program.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/control_codes.h"
 #include "platform/encoding.h"
@@ -78,6 +79,13 @@ Program::Program(Machine& machine) : m(machine) {
   s.fkey_label_set = [this](int set) { fkeys.set_label_set(set); };
   s.terminal_loop = [this] { return term.terminal_loop(); };
   s.command_menu = [this](int shown) { menu.command_menu(shown); };
+
+  // A signal that asks the program to end takes the same way out as quitting.
+  m.on_end_asked = [this] {
+    if (state.stage == ProgramState::Stage::kLeft) return false;
+    way_out();
+    return true;
+  };
 }
 
 int Program::main(int argc, char** argv) {
@@ -107,27 +115,34 @@ int Program::main(std::vector<std::string> args) {
 
   startup.break_check(0);
   startup.startup_init();
+  state.stage = ProgramState::Stage::kSetUp;
   startup.steps.phone_book_read_at_startup();
   startup.scroll_start();
   startup.steps.resume_load();
+  state.stage = ProgramState::Stage::kRunning;
   con.con_normal_attr();
   startup.steps.fkey_label_set(1);
   startup.steps.fkey_draw_labels();
   startup.startup_dial();
 
   while (state.quit_flag == 0) startup.steps.command_menu(startup.steps.terminal_loop());
+  way_out();
+  return std::max(state.exit_code, 0);
+}
 
-  // A failed hand-over to the external dialer has shut down already and set the exit code.
-  if (state.exit_code < 0) {
-    startup.steps.resume_save();
+void Program::way_out() {
+  using Stage = ProgramState::Stage;
+  const Stage stage = std::exchange(state.stage, Stage::kLeft);
+  if (stage == Stage::kRunning) startup.steps.resume_save();
+  if (stage == Stage::kRunning || stage == Stage::kSetUp) {
     startup.shutdown();
     startup.user_screen_give_back();
     m.present_now();
     m.host().release_terminal();
   }
+  if (stage == Stage::kStarting || stage == Stage::kLeft) return;
   fep.fepctl_finish();
   startup.break_check(1);
-  return std::max(state.exit_code, 0);
 }
 
 }  // namespace tw

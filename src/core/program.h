@@ -59,6 +59,12 @@ class Program {
   // Program entry: options, start-up, main loop, shutdown. Returns the exit code.
   int main(int argc, char** argv);
   int main(std::vector<std::string> args);
+  // The one way out, at the end of the main loop and when a signal asks the
+  // program to end: the terminal state and the scroll-back are kept for the
+  // next run, the line is closed with DTR left on, and the screen, the
+  // terminal and MS-DOS's flags are given back, as far as the run has taken
+  // them (state.stage). Runs once.
+  void way_out();
 
   Machine& m;
   Settings settings;

@@ -13,6 +13,15 @@
 namespace tw {
 
 struct ProgramState {
+  // How far the run has come: what the way out has to keep and give back.
+  enum class Stage : uint8_t {
+    kStarting,    // options and the line: nothing of MS-DOS's taken yet
+    kSetUp,       // the screen and the machine taken over by start-up's set-up
+    kRunning,     // the kept terminal state read: from here on it is written back
+    kHandedOver,  // shut down for the external dialer: MS-DOS's flags are left
+    kLeft,        // everything given back
+  };
+
   // The 64-byte program directory: 63 characters and the terminator, the
   // separator that set_home_dir may append included.
   static constexpr size_t kProgramDirMax = 63;
@@ -23,6 +32,7 @@ struct ProgramState {
   static constexpr int32_t kDefaultScrollKb = 96;
 
   int quit_flag = 0;
+  Stage stage = Stage::kStarting;
   std::string phone_book_name = "QXV.DAT";
   std::string program_dir;  // empty, or ends in ':', '\' or '/'
 

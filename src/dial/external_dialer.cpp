@@ -53,6 +53,7 @@ void ExternalDialer::shut_down() {
   p_.startup.shutdown();
   p_.startup.user_screen_give_back();
   p_.m.present_now();
+  p_.state.stage = ProgramState::Stage::kHandedOver;
   // The line goes to the dialer with DTR up (the device is closed by the
   // exec without a hang-up), and the program started again opens the same line.
   if (p_.state.line_name != "modem") p_.m.env.set("QXLINE", utf8(p_.state.line_name));

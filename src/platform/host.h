@@ -46,6 +46,12 @@ class Host {
   // Hands the user's terminal to another program and takes it back.
   virtual void release_terminal() {}
   virtual void reclaim_terminal() {}
+  // The signal that asked the program to end (the terminal closed, a kill),
+  // 0 while none did.
+  virtual int end_asked() { return 0; }
+  // Ends the process as that signal does, once the program has kept what it
+  // keeps: the terminal given back, what was printed meanwhile shown.
+  virtual void end_now(int /*sig*/) {}
 };
 
 }  // namespace tw

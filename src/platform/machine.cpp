@@ -62,6 +62,7 @@ void Machine::track_dos_fkey_line() {
 bool Machine::service() {
   const int64_t now = host_.now_ms();
   bool moved = host_.read_input(keyboard);
+  end_if_asked();
   moved |= serial.service(now);
   printer_->service(now);
   fire_ticks(now);
@@ -69,6 +70,16 @@ bool Machine::service() {
   if (moved) empty_polls_ = 0;
   if (now - last_frame_ >= kFrameMs) present_now();
   return moved;
+}
+
+void Machine::end_if_asked() {
+  const int sig = host_.end_asked();
+  if (sig == 0 || ending_) return;
+  ending_ = true;  // the way out services the machine too
+  if (on_end_asked && !on_end_asked()) return;
+  serial.attach(nullptr);  // the line let go as the end of the process lets it go
+  pmem.flush();
+  host_.end_now(sig);
 }
 
 // Only a frame drawn starts the frame interval: after a quiet spell the
@@ -155,6 +166,7 @@ std::string Machine::child_port() {
 void Machine::serve_child(std::span<const int> child_fds) {
   const int64_t now = host_.now_ms();
   bool moved = host_.read_input(keyboard);
+  end_if_asked();
   Line& line = serial.line();
   const bool device = !line.device_path().empty();
   const bool relaying = !device && port_.busy();

@@ -91,7 +91,15 @@ class Machine {
 
   // --- the service loop ---
   // One pass: input, line, ticks, frame. Returns true when input or line data came.
+  // A signal that asks the program to end is acted on here (end_asked).
   bool service();
+
+  // Where a signal that asks the program to end (the terminal closed, a
+  // kill) reaches the program: it keeps what it keeps and gives back what it
+  // took, as at an orderly quit; the machine then lets the line go, writes
+  // its persistent memory back and ends the process as the signal would.
+  // False: the program is on its way out already and ends by itself.
+  std::function<bool()> on_end_asked;
   // A poll found nothing: after several in a row with nothing moving, block
   // until input or the next deadline. want_key: only a key can end the wait.
   void idle(bool want_key = false);
@@ -156,8 +164,10 @@ class Machine {
   void fire_ticks(int64_t now);
   void restart_ticks(int64_t now);
   void track_dos_fkey_line();
+  void end_if_asked();
 
   Host& host_;
+  bool ending_ = false;
   PortRelay port_;
   PosixProcesses posix_processes_{host_, env};
   Processes* processes_ = &posix_processes_;

@@ -212,14 +212,17 @@ TEST(UucpLockTest, EveryWayOutRemovesTheLock) {
     if (child == 0) {
       const rlimit no_core{0, 0};
       ::setrlimit(RLIMIT_CORE, &no_core);
-      terminal_guard::install();
+      const int woken = terminal_guard::install();
       UucpLock lock;
       std::string error;
       const bool ok = lock.acquire(device, dir.path(), error);
       (void)!::write(ready[1], ok ? "y" : "n", 1);
       if (how == 0) std::exit(0);  // exit() runs no destructors of the caller's locals
-      ::pause();
-      ::_exit(3);
+      // SIGHUP and SIGTERM ask for the way out (the pipe wakes poll() even
+      // when the signal came first), which ends as the machine's does.
+      pollfd p{woken, POLLIN, 0};
+      while (terminal_guard::end_signal() == 0) ::poll(&p, 1, -1);
+      terminal_guard::end_by(terminal_guard::end_signal());
     }
     ::close(ready[1]);
     char c = 0;

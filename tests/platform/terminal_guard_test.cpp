@@ -48,5 +48,38 @@ TEST(TerminalGuard, FlaggedSignalsAreTakenOnceThePipeOnlyWakesAndAnEndedChildIsC
   EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits)";
 }
 
+// SIGTERM and SIGHUP ask for the way out: flagged, the signal kept, the
+// process still there; a second one ends it at once, as by default.
+int end_checks(int sig) {
+  int failed = 0;
+  tg::install();
+  tg::take_signals();
+  tg::drain_pipe();
+  if (tg::end_signal() != 0) failed |= 1;
+  raise(sig);
+  if (tg::take_signals() != tg::kEndAsked) failed |= 2;
+  if (tg::end_signal() != sig) failed |= 4;
+  const pid_t again = ::fork();
+  if (again == 0) {
+    raise(sig);
+    _exit(0);
+  }
+  int status = 0;
+  if (::waitpid(again, &status, 0) != again || !WIFSIGNALED(status) || WTERMSIG(status) != sig) failed |= 8;
+  return failed;
+}
+
+TEST(TerminalGuard, TermAndHupAskForTheWayOutAndASecondOneEndsAtOnce) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(end_checks(sig));
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << sig;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits) for signal " << sig;
+  }
+}
+
 }  // namespace
 }  // namespace tw

@@ -80,11 +80,21 @@ LinuxHost::LinuxHost() {
   if (!headless_) read_size();  // start-up chooses the screen mode from it
 }
 
-LinuxHost::~LinuxHost() {
+LinuxHost::~LinuxHost() { finish(); }
+
+void LinuxHost::finish() {
   dump_screen();
   release_terminal();
   stop_plain_keys();
   if (!held_plain_.empty()) write_out(held_plain_);
+  held_plain_.clear();
+}
+
+int LinuxHost::end_asked() { return terminal_guard::end_signal(); }
+
+void LinuxHost::end_now(int sig) {
+  finish();
+  terminal_guard::end_by(sig);
 }
 
 int64_t LinuxHost::now_ms() {

@@ -39,6 +39,8 @@ class LinuxHost final : public Host {
   void release_terminal() override;
   int terminal_rows() override { return term_rows_; }
   void reclaim_terminal() override;
+  int end_asked() override;
+  [[noreturn]] void end_now(int sig) override;
 
   // Takes the terminal over (raw mode, alternate screen); false when standard
   // input or output is not a terminal. The first frame does it by itself.
@@ -58,6 +60,9 @@ class LinuxHost final : public Host {
   void keys_while_too_small(const DecodedInput& in);
   std::string restore_sequence() const;
   void dump_screen();
+  // What the end of the process gives back: the terminal, the plain keys,
+  // and what was printed while the screen was taken.
+  void finish();
 
   int64_t last_input_us_ = INT64_MIN / 2;
   bool taken_ = false;

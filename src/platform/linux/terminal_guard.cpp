@@ -37,9 +37,12 @@ Guard guard;
 // poll() says so.
 std::atomic<uint32_t> flagged{0};
 std::atomic<uint32_t> child_count{0};
+std::atomic<int> end_asked{0};
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kAskingSignals[] = {SIGTERM, SIGHUP};
+constexpr int kEndSignals[] = {SIGINT, SIGQUIT};
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -75,6 +78,21 @@ void on_child(int) {
   child_count.fetch_add(1);
   flagged.fetch_or(kChild);
   const char code = kChild;
+  if (guard.pipe_write >= 0) (void)!::write(guard.pipe_write, &code, 1);
+  errno = saved_errno;
+}
+
+// The first one is passed on for the program's way out; a second one ends
+// the process at once.
+void on_end_asked(int sig) {
+  const int saved_errno = errno;
+  int none = 0;
+  if (!end_asked.compare_exchange_strong(none, sig)) {
+    on_fatal(sig);
+    return;
+  }
+  flagged.fetch_or(kEndAsked);
+  const char code = kEndAsked;
   if (guard.pipe_write >= 0) (void)!::write(guard.pipe_write, &code, 1);
   errno = saved_errno;
 }
@@ -121,6 +139,7 @@ int install() {
     guard.pipe_read = fds[0];
     guard.pipe_write = fds[1];
   }
+  for (int sig : kAskingSignals) handle(sig, on_end_asked, SA_RESTART);
   for (int sig : kEndSignals) handle(sig, on_fatal, SA_RESETHAND);
   for (int sig : kCrashSignals) handle(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
   for (int sig : kStopSignals) handle(sig, on_stop, SA_RESTART | SA_NODEFER);
@@ -152,6 +171,19 @@ void hold_lock_file(std::string_view path) {
 }
 
 uint32_t children_ended() { return child_count.load(); }
+
+int end_signal() { return end_asked.load(); }
+
+void end_by(int sig) {
+  restore_now();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // a signal whose default does not end the process
+}
 
 uint32_t take_signals() { return flagged.exchange(0); }
 

@@ -35,7 +35,8 @@ bool SimHost::read_input(Keyboard& kbd) {
 
 void SimHost::wait(int64_t deadline_ms, std::span<const int>, bool want_key) {
   const int64_t next_key = events_.empty() ? kNever : events_.front().at;
-  const int64_t until = std::min(next_key, deadline_ms);
+  const int64_t signal = end_at_ > now_ ? end_at_ : kNever;  // a signal wakes any wait
+  const int64_t until = std::min({next_key, deadline_ms, signal});
   if (until == kNever) {
     if (want_key) throw SimStuck("waiting for a key that never comes");
     // Nothing scheduled and no deadline: step on, but not for ever.

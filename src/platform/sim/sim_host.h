@@ -18,6 +18,13 @@ struct SimStuck : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown where the real process would end by a signal, after the program
+// kept what it keeps; the test catches it and looks at what was left.
+struct SimEnded : std::runtime_error {
+  explicit SimEnded(int sig) : std::runtime_error("ended by signal " + std::to_string(sig)), sig(sig) {}
+  int sig;
+};
+
 class SimHost final : public Host {
  public:
   // 2026-12-20 01:00:00 UTC (10:00 in Japan).
@@ -37,6 +44,8 @@ class SimHost final : public Host {
   void release_terminal() override { ++released; }
   void reclaim_terminal() override { ++reclaimed; }
   int terminal_rows() override { return term_rows; }
+  int end_asked() override { return now_ >= end_at_ ? end_signal_ : 0; }
+  [[noreturn]] void end_now(int sig) override { throw SimEnded(sig); }
 
   // Test side.
   void set_epoch_ms(int64_t ms) { epoch_base_ = ms - now_; }
@@ -45,6 +54,11 @@ class SimHost final : public Host {
   // Shift-JIS (or ASCII) text typed as plain keys, now or at a time.
   void type(std::string_view text, int64_t at_ms = -1);
   void advance(int64_t ms) { now_ += ms; }
+  // A signal (SIGTERM 15, SIGHUP 1) asks the program to end at that time.
+  void end_signal_at(int64_t at_ms, int sig) {
+    end_at_ = at_ms;
+    end_signal_ = sig;
+  }
   bool keys_pending() const { return !events_.empty(); }
 
   // The test's look at the machine each time the program reads the keys
@@ -67,6 +81,8 @@ class SimHost final : public Host {
   int64_t now_ = 0;
   int64_t epoch_base_ = kDefaultEpochMs;
   int64_t idle_without_events_ = 0;
+  int64_t end_at_ = kNever;
+  int end_signal_ = 0;
   std::deque<Event> events_;
 };
 

@@ -1,0 +1,106 @@
+// The way out of a whole run: quitting and a signal that asks the program to
+// end (the terminal closed, a kill) keep the same things for the next run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/encoding.h"
+#include "platform/sim/sim_line.h"
+#include "support/program_rig.h"
+#include "support/stored_text.h"
+#include "support/temp_dir.h"
+
+namespace tw {
+namespace {
+
+constexpr int kSigHup = 1;
+constexpr int kSigTerm = 15;
+
+// A run of the whole program in a home that outlives it, on a simulated line.
+struct RunRig : ProgramRig {
+  SimLine& line = attach_sim_line(m);
+  explicit RunRig(const test::TempDir& home) {
+    m.files.set_root(home.path());
+    m.files.set_current_dir(home.path());
+    line.set_real_speed(false);
+  }
+  // What the program showed last before `until` (the way out gives the
+  // user's screen back).
+  std::string shown;
+  void watch_screen(int64_t until) {
+    host.on_read_input = [this, until] {
+      if (m.now_ms() < until) shown = screen_text(m.vram);
+    };
+  }
+};
+
+// The first run: the host's lines on the screen and in the scroll-back, a
+// line typed at the batch prompt; then the way out, by signal or by quitting.
+void first_run(const test::TempDir& home, int sig) {
+  RunRig r(home);
+  r.line.reply("host line 1\r\nhost line 2\r\n");
+  r.host.type("\x1B" "B", 1000);
+  r.host.type("echo typed at the prompt\r", 1500);
+  r.host.type("\x1B\x1B", 2000);  // the prompt left, then the menu
+  if (sig != 0) {
+    r.host.end_signal_at(5000, sig);
+    try {
+      r.p.main({"tarnwick"});
+      ADD_FAILURE() << "the program went on past the signal";
+    } catch (const SimEnded& e) {
+      EXPECT_EQ(e.sig, sig);
+    }
+    EXPECT_EQ(r.m.now_ms(), 5000);
+    EXPECT_EQ(r.p.state.stage, ProgramState::Stage::kLeft);
+    EXPECT_EQ(r.host.released, 1);  // the terminal given back
+  } else {
+    r.host.type("\x1Bq", 5000);
+    EXPECT_EQ(r.p.main({"tarnwick"}), 0);
+  }
+}
+
+TEST(WayOut, ASignalKeepsWhatQuittingKeeps) {
+  const struct {
+    const char* name;
+    int sig;
+  } cases[] = {{"quit", 0}, {"SIGTERM", kSigTerm}, {"SIGHUP", kSigHup}};
+  for (const auto& c : cases) {
+    test::TempDir home;
+    first_run(home, c.sig);
+    // The next run: the screen comes back, the scroll-back holds the host's
+    // lines, and the history the typed line.
+    RunRig next(home);
+    next.watch_screen(1000);
+    next.host.type("\x1Bq", 1000);
+    EXPECT_EQ(next.p.main({"tarnwick"}), 0) << c.name;
+    EXPECT_NE(next.shown.find("host line 2"), std::string::npos) << c.name << "\n" << next.shown;
+    EXPECT_NE(stored_text(next.p.scroll).find("host line 1\nhost line 2\n"), std::string::npos) << c.name;
+    bool in_history = false;
+    for (int i = 0; i < InputHistory::kEntries; ++i)
+      in_history |= next.p.editor.history().entry(i) == "echo typed at the prompt";
+    EXPECT_TRUE(in_history) << c.name;
+  }
+}
+
+// Before the kept state is read there is nothing of this run to keep: a
+// signal then (here while the phone book's start-up section waits) leaves
+// the record of the run before as it was.
+TEST(WayOut, ASignalDuringStartUpLeavesTheKeptStateAlone) {
+  test::TempDir home;
+  first_run(home, 0);
+  {
+    RunRig r(home);
+    home.file("QXV.DAT", "Book,9600\r\nwait 5000\r\n#\r\n");
+    r.host.end_signal_at(1000, kSigTerm);
+    EXPECT_THROW(r.p.main({"tarnwick"}), SimEnded);
+    EXPECT_EQ(r.host.released, 1);
+  }
+  RunRig next(home);
+  next.watch_screen(6000);
+  next.host.type("\x1Bq", 6000);
+  EXPECT_EQ(next.p.main({"tarnwick"}), 0);
+  EXPECT_NE(next.shown.find("host line 2"), std::string::npos) << next.shown;
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The ways out that a signal asks for keep what quitting keeps: a host sends
+# numbered lines, then the program is ended by SIGTERM, or by SIGHUP when
+# its terminal goes away (the tmux pane killed). The next start in the same
+# home shows the screen as it was left and finds the lines in the viewer.
+source "$(dirname "$0")/lib/harness.bash"
+program=$1
+
+# tarnwick_pid: the program in the pane (a child of the pane's shell).
+tarnwick_pid() {
+  local pid="" i
+  for ((i = 0; i < 100; i++)); do
+    pid=$(pgrep -P "$(e2e_pid)" -x tarnwick || true)
+    [ -n "$pid" ] && break
+    sleep 0.05
+  done
+  echo "$pid"
+}
+
+# gone PID: waits until the process has ended (at most 10 s).
+gone() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+for how in TERM HUP; do
+  home="$E2E_TMP/home-$how"
+  mkdir -p "$home"
+  printf '\r\n' > "$home/QXV.DAT"
+  printf '#!/bin/sh\nif [ ! -e %s/sent ]; then touch %s/sent; seq -f "row %%g" 1 300; fi\nexec cat\n' \
+    "$home" "$home" > "$home/host.sh"
+  chmod +x "$home/host.sh"
+  run="cd $home && QXHOME=$home/ QXLINE='exec:$home/host.sh' $program; echo tarnwick-ended-\$?; sleep 60"
+
+  e2e_start "$run"
+  e2e_wait_for "row 300" 10 || e2e_check "$how: the host's lines" shown "$(e2e_pane | tail -3)"
+  pid=$(tarnwick_pid)
+  [ -n "$pid" ] || e2e_check "$how: the program found" found none
+  if [ "$how" = TERM ]; then
+    kill -TERM "$pid"
+    e2e_wait_for "tarnwick-ended-143" || e2e_check "$how: ended as the signal ends it" 143 "$(e2e_pane | tail -2)"
+  else
+    tm kill-pane -t e2e  # the terminal goes: the kernel sends SIGHUP
+  fi
+  gone "$pid" || e2e_check "$how: the program ended" ended "still running"
+
+  e2e_start "$run"
+  e2e_wait_for "row 299" 10 || e2e_check "$how: screen resumed" shown "$(e2e_pane | tail -4)"
+  e2e_keys PPage
+  e2e_wait_for "[ BOTTOM" || e2e_check "$how: viewer open" shown "$(e2e_pane | tail -4)"
+  e2e_keys F
+  e2e_wait_for "Find" || true
+  e2e_keys "row 17" Enter
+  sleep 0.2
+  e2e_keys C-r
+  sleep 0.3
+  e2e_check "$how: kept lines found after the restart" "row 179" "$(e2e_row 0 | sed 's/[^0-9a-z ].*//; s/ *$//')"
+  e2e_keys Escape
+  sleep 0.2
+  e2e_keys Escape
+  e2e_wait_for "Q:uit" || true
+  e2e_keys q
+  e2e_wait_for "終了してもいいですか" || e2e_check "$how: quit question" shown "$(e2e_pane | head -12)"
+  e2e_keys y
+  e2e_wait_for "tarnwick-ended-0" || e2e_check "$how: quit after the restart" 0 "$(e2e_pane | tail -3)"
+done
+[ "$E2E_FAILS" = 0 ] || e2e_pane
+e2e_finish
