@@ -16,7 +16,7 @@ enum Field : size_t {
 };
 constexpr int kScreenWords = Console::kSnapshotWords;
 constexpr int kRows = Console::kMaxRows;
-constexpr uint16_t kLastCode = 4;  // ACOS
+constexpr uint16_t kLastCode = kCodeUtf8;
 
 uint16_t get16(std::span<const uint8_t> r, size_t at) { return static_cast<uint16_t>(r[at] | r[at + 1] << 8); }
 void put16(std::span<uint8_t> r, size_t at, uint16_t v) {
@@ -103,6 +103,8 @@ bool ResumeRecord::load_from(std::span<const uint8_t> rec) {
   for (int i = 0; i < kScreenWords; ++i) screen[i] = get16(rec, kScreenAt + 2 * i);
   for (int i = 0; i < kScreenWords / 2; ++i)
     if (!sane_character_word(screen[i]) || screen[kScreenWords / 2 + i] > 0xFF) return false;
+  // The line the bottom row told of then is gone.
+  for (int col : Serial::kIndicatorCols) screen[(lines - 1) * Console::kCols + col - 1] = ' ';
 
   InputHistory::Block history{};
   std::copy_n(rec.begin() + kHistoryAt, history.size(), history.begin());
@@ -130,6 +132,7 @@ bool ResumeRecord::load_from(std::span<const uint8_t> rec) {
   cs.gl = static_cast<uint8_t>(f(kGl));
   cs.gr = static_cast<uint8_t>(f(kGr));
   con.con_apply_lines();
+  p_.serial.redraw_indicators();
   return true;
 }
 

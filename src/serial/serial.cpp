@@ -345,6 +345,12 @@ void Serial::rs_dtr_on() { m_.serial.out(port::kUsartCommand, 0x37); }
 int Serial::rs_cts() { return (m_.serial.in(port::kSystemB) & 0x40) ? 0 : 1; }
 int Serial::rs_carrier() { return (m_.serial.in(port::kSystemB) & 0x20) ? 0 : 1; }
 
+void Serial::redraw_indicators() {
+  for (int col : kIndicatorCols) indicator(col, ' ');
+  // Only a dropped RTS lasts: the other letters stand while a wait goes on.
+  if (s_.rsmode.size() > 3 && s_.rsmode[3] != 'N' && rts_state_ == 0) indicator(kColRts, 'R');
+}
+
 void Serial::indicator(int col, uint8_t ch) {
   const int row = std::clamp<int>(s_.lines, 1, TextVram::kRows) - 1;
   m_.vram.ch(0, row, col - 1) = ch;

@@ -3,6 +3,7 @@
 // CTS and XON/XOFF flow control, RTS, break, DTR, the line indicators of the
 // bottom row, and the line backend chosen at start.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,7 @@ class Serial {
   static constexpr int kColTx = 41;
   static constexpr int kColRts = 78;
   static constexpr int kColCts = 79;
+  static constexpr std::array<int, 4> kIndicatorCols{kColGaveUp, kColTx, kColRts, kColCts};
 
   // Where the driver reaches into parts of the program that are joined to it
   // from outside; each has a harmless default.
@@ -101,6 +103,9 @@ class Serial {
   std::function<void()> receive_handler();
   // A one-letter indicator in column col (1-based) of the bottom row.
   void indicator(int col, uint8_t ch);
+  // The indicators of the line's state now (a screen brought back from
+  // another run shows those of a line that is gone).
+  void redraw_indicators();
 
  private:
   void plain_handler();

@@ -89,6 +89,49 @@ TEST(ResumeRecord, ShiftHeldOrABadRecordGivesAFreshScreen) {
   }
 }
 
+TEST(ResumeRecord, EveryLineCodeComesBack) {
+  for (const uint16_t code : {kCodeNone, kCodeSjis, kCodeJis, kCodeEuc, kCodeAcos, kCodeUtf8}) {
+    ScrollHome home;
+    {
+      ResumeRig r(home);
+      r.receive("kept on the screen\r\n");
+      r.p.settings.skanji = r.p.settings.rkanji = code;
+      r.p.resume.resume_save();
+      r.p.scroll.scroll_keep();
+    }
+    ResumeRig next(home);
+    next.p.resume.resume_load();
+    EXPECT_NE(screen_text(next.m.vram).find("kept on the screen"), std::string::npos) << kKanjiCodeNames[code];
+    EXPECT_EQ(next.p.settings.rkanji, code);
+    EXPECT_EQ(next.p.settings.skanji, code);
+  }
+}
+
+// The bottom row's line indicators (the host held back, waiting for CTS, a
+// stuck transmitter, a read given up) told of the line of that run.
+TEST(ResumeRecord, TheLineIndicatorsOfTheRunBeforeAreNotBroughtBack) {
+  for (const bool held_now : {false, true}) {
+    ScrollHome home;
+    {
+      ResumeRig r(home);
+      r.p.serial.rs_rts(0);  // "R": the host asked to stop
+      for (const int col : {Serial::kColGaveUp, Serial::kColTx, Serial::kColCts}) r.p.serial.indicator(col, 'X');
+      r.receive("kept on the screen\r\n");
+      ASSERT_EQ(r.m.vram.ch(0, 24, Serial::kColRts - 1), 'R');
+      r.p.resume.resume_save();
+      r.p.scroll.scroll_keep();
+    }
+    ResumeRig next(home);
+    if (held_now) next.p.serial.rs_rts(0);  // this run's own line is held back
+    next.p.resume.resume_load();
+    ASSERT_NE(screen_text(next.m.vram).find("kept on the screen"), std::string::npos);
+    for (const int col : Serial::kIndicatorCols) {
+      const uint16_t want = held_now && col == Serial::kColRts ? 'R' : ' ';
+      EXPECT_EQ(next.m.vram.ch(0, 24, col - 1), want) << "column " << col << (held_now ? ", held now" : "");
+    }
+  }
+}
+
 TEST(ResumeRecord, NothingWithoutExpandedMemory) {
   ScrollHome home;
   ScrollRig r(home);
