@@ -3,6 +3,7 @@
 #include "platform/linux/lines/tty_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <iomanip>
 #include <termios.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -135,6 +137,26 @@ TEST(TtyLine, OnAPtyTheFormatIsSetAndModemLinesCountAsThere) {
   LineDriver d(*line);
   d.send("still");
   EXPECT_EQ(pair.far_read(5), "still");
+}
+
+// Exclusive use lasts as long as the line: a pseudo-terminal keeps the mode
+// after its last close, and an ordinary user could not open it again.
+TEST(TtyLine, ExclusiveUseEndsWithTheLine) {
+  if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup --test installs it)";
+  PtyPair pair;
+  ASSERT_TRUE(pair.up());
+  std::string error;
+  auto line = TtyLine::open(pair.a, pair.locks, error);
+  ASSERT_NE(line, nullptr) << error;
+  int exclusive = 0;
+  ASSERT_EQ(::ioctl(line->poll_fd(), TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  line.reset();
+  const int fd = ::open(pair.a.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << std::strerror(errno);  // EBUSY for an ordinary user while it is left exclusive
+  ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  ::close(fd);
 }
 
 TEST(TtyLine, TheLockKeepsASecondUserOut) {

@@ -65,7 +65,14 @@ std::unique_ptr<TtyLine> TtyLine::open(const std::string& path, const std::strin
   return t;
 }
 
-TtyLine::~TtyLine() = default;
+TtyLine::~TtyLine() { close_device(); }
+
+void TtyLine::close_device() {
+  watch_.reset();  // before the descriptor it waits on
+  if (fd_.is_open()) ::ioctl(fd_.fd(), TIOCNXCL);
+  fd_.reset();
+  lock_.release();
+}
 
 void TtyLine::give_up_for_exec() {
   if (fd_.is_open()) ::ioctl(fd_.fd(), TIOCNXCL);
@@ -170,9 +177,7 @@ size_t TtyLine::read(std::span<uint8_t> buf) {
     // The device went away (a pty whose other end closed, a USB adapter
     // pulled): say so, and stop waiting on it.
     status_ = fd_.error() ? errno_text(path_, fd_.error()) : path_ + ": end of input";
-    watch_.reset();
-    fd_.reset();
-    lock_.release();
+    close_device();
     read_modem_lines();
   }
   return 0;

@@ -62,6 +62,9 @@ class TtyLine final : public Line {
  private:
   TtyLine() = default;
   void modem_bit(int bit, bool on);
+  // Closes the device: its exclusive use and its lock given up (a pty keeps
+  // the mode after its last close, and nobody else could open it).
+  void close_device();
   void read_modem_lines();
   void read_lines_file();
   // Whether CD is watched: a device with modem-control lines, or a lines file.
