@@ -112,7 +112,7 @@ int CaseConstruct::wait_for_pattern(int s, int e, int timeout_s) {
   int found = e;
   auto next = [&] { k = k + 1 < e ? k + 1 : s; };
   const int r = p_.waits.receive_turns(
-      timeout_s, false,
+      timeout_s, false, LineWaits::AbortSeen::kAtOnce,
       [&](uint8_t, uint16_t shown) {
         const size_t before = buf_.size();
         LineWaits::append_shown(buf_, shown);

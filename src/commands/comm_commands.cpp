@@ -200,11 +200,15 @@ void cmd_read(Program& p, std::string& args, int from_batch) {
 
 void cmd_waithook(Program& p, std::string& args, int from_batch) {
   SecondsTimer timer(p.m);
-  while (p.serial.rs_carrier() && !timer.passed(kWaitHookSeconds - 1)) {
+  // A carrier gone ends the wait once nothing waits: what the host sent
+  // before it hung up is shown before our hang-up, which may drop it.
+  while (!timer.passed(kWaitHookSeconds - 1)) {
     const int b = p.waits.next_byte();
     if (b >= 0) {
       p.pump.rx_line_byte(static_cast<uint8_t>(b));
       p.m.note_activity();
+    } else if (!p.serial.rs_carrier()) {
+      break;
     }
     if (p.kbd.kbd_poll() == kEsc) {
       p.batch.esc_answer_stops();  // the command ends without hanging up

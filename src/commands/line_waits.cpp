@@ -94,7 +94,7 @@ int LineWaits::end_turn(SecondsTimer& timer, int timeout_s, bool ctrl_n_ends, bo
 
 int LineWaits::wait_for_text(std::string_view text, int timeout_s, int quiet_ms) {
   std::string window;
-  return receive_turns(timeout_s, true, [&](uint8_t, uint16_t shown) {
+  return receive_turns(timeout_s, true, AbortSeen::kWhenQuiet, [&](uint8_t, uint16_t shown) {
     const size_t before = window.size();
     append_shown(window, shown);
     if (shown != 0 && window.size() >= text.size() &&
@@ -112,7 +112,7 @@ int LineWaits::wait_for_text(std::string_view text, int timeout_s, int quiet_ms)
 int LineWaits::read_line_text(std::string& out, int count, int timeout_s) {
   out.clear();
   int chars = 0;
-  return receive_turns(timeout_s, true, [&](uint8_t, uint16_t shown) {
+  return receive_turns(timeout_s, true, AbortSeen::kWhenQuiet, [&](uint8_t, uint16_t shown) {
     if (shown == 0) return kGoOn;
     if (out.size() + (shown > 0xFF ? 2 : 1) > kReadMax) return kFound;
     append_shown(out, shown);
@@ -123,7 +123,7 @@ int LineWaits::read_line_text(std::string& out, int count, int timeout_s) {
 
 int LineWaits::wait_byte() {
   int got = -1;
-  const int r = receive_turns(0, false, [&](uint8_t byte, uint16_t) {
+  const int r = receive_turns(0, false, AbortSeen::kWhenQuiet, [&](uint8_t byte, uint16_t) {
     got = byte;
     return kFound;
   });

@@ -37,8 +37,13 @@ class LineWaits {
   LineWaits(const LineWaits&) = delete;
   LineWaits& operator=(const LineWaits&) = delete;
 
-  // The loop of every wait on the host. Each turn first ends the wait when
-  // batch_abort is set (kAborted); then takes up to kBytesPerTurn received
+  // When a set batch_abort ends a wait (kAborted): at the start of every
+  // turn, or only in a turn that finds no received byte waiting, so that
+  // everything the host sent before the carrier fell is taken first.
+  enum class AbortSeen { kAtOnce, kWhenQuiet };
+
+  // The loop of every wait on the host. Each turn ends the wait when
+  // batch_abort is set, as `abort` says; takes up to kBytesPerTurn received
   // bytes through the receive pump, handing each with what was shown to
   // on_byte(byte, shown); a turn that found none calls on_quiet(). Both give
   // kGoOn, or the result that ends the wait. Then: more than timeout_s
@@ -47,14 +52,15 @@ class LineWaits {
   // do idles until a byte, a key or the time-out is due.
   // on_key(key) sees each typed key first: kGoOn leaves it to the rules above.
   template <typename OnByte, typename OnQuiet, typename OnKey>
-  int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet, OnKey&& on_key);
+  int receive_turns(int timeout_s, bool ctrl_n_ends, AbortSeen abort, OnByte&& on_byte, OnQuiet&& on_quiet,
+                    OnKey&& on_key);
   template <typename OnByte, typename OnQuiet>
-  int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet) {
-    return receive_turns(timeout_s, ctrl_n_ends, on_byte, on_quiet, [](int) { return kGoOn; });
+  int receive_turns(int timeout_s, bool ctrl_n_ends, AbortSeen abort, OnByte&& on_byte, OnQuiet&& on_quiet) {
+    return receive_turns(timeout_s, ctrl_n_ends, abort, on_byte, on_quiet, [](int) { return kGoOn; });
   }
   template <typename OnByte>
-  int receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte) {
-    return receive_turns(timeout_s, ctrl_n_ends, on_byte, [] { return kGoOn; });
+  int receive_turns(int timeout_s, bool ctrl_n_ends, AbortSeen abort, OnByte&& on_byte) {
+    return receive_turns(timeout_s, ctrl_n_ends, abort, on_byte, [] { return kGoOn; });
   }
 
   int wait_for_text(std::string_view text, int timeout_s, int quiet_ms);
@@ -102,11 +108,11 @@ class LineWaits {
 };
 
 template <typename OnByte, typename OnQuiet, typename OnKey>
-int LineWaits::receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, OnQuiet&& on_quiet,
-                             OnKey&& on_key) {
+int LineWaits::receive_turns(int timeout_s, bool ctrl_n_ends, AbortSeen abort, OnByte&& on_byte,
+                             OnQuiet&& on_quiet, OnKey&& on_key) {
   SecondsTimer timer = start_timer();
   for (;;) {
-    if (aborted()) return kAborted;
+    if (abort == AbortSeen::kAtOnce && aborted()) return kAborted;
     bool moved = false;
     uint8_t byte = 0;
     uint16_t shown = 0;
@@ -115,6 +121,7 @@ int LineWaits::receive_turns(int timeout_s, bool ctrl_n_ends, OnByte&& on_byte, 
       if (const int r = on_byte(byte, shown); r != kGoOn) return r;
     }
     if (!moved) {
+      if (abort == AbortSeen::kWhenQuiet && aborted()) return kAborted;
       if (const int r = on_quiet(); r != kGoOn) return r;
     }
     if (timeout_s > 0 && timer.passed(timeout_s)) return kTimeOut;

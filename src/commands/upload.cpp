@@ -102,7 +102,7 @@ int Upload::wait_for_waitchar() {
   const bool limited = p_.batch.batch_running;
   auto too_long = [&] { return limited && batch_timer.passed(kBatchWaitS); };
   const int r = p_.waits.receive_turns(
-      p_.settings.resend, true,
+      p_.settings.resend, true, LineWaits::AbortSeen::kAtOnce,
       [&](uint8_t byte, uint16_t) {
         window += static_cast<char>(byte);
         if (window.ends_with(wanted)) return kSent;

@@ -2,6 +2,8 @@
 // host on virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "batch/batch_rig.h"
 #include "commands/line_waits.h"
 
@@ -120,6 +122,68 @@ TEST(WaitCommand, ALostCarrierStopsAWaitWithoutTimeOut) {
     EXPECT_LT(r.m.now_ms(), 5000) << lines;
     EXPECT_NE(r.screen().find("回線切断"), std::string::npos) << lines;
   }
+}
+
+// A host that sends more than the ring holds, then its last line, then hangs
+// up. The waits take every byte that came before the carrier fell and only
+// then see the abort; case looks at the abort first, as its own order says.
+struct HangUpRig : BatchRig {
+  HangUpRig() {
+    line.set_real_speed(false);
+    line.set_carrier(true);
+    p.serial.rs_available();  // the call is up
+    std::string text;
+    for (int i = 1; i <= 3000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    line.reply(text + "LAST-LINE\r\n").carrier(false);
+  }
+};
+
+TEST(Waits, TheHostsLastTextComesBeforeItsHangUp) {
+  const struct {
+    const char* name;
+    bool (*run)(HangUpRig& r);  // the wait saw the last text
+  } waits[] = {
+      {"wait_for_text", [](HangUpRig& r) { return r.p.waits.wait_for_text("LAST-LINE", 0, 0) == LineWaits::kFound; }},
+      {"read_line_text",
+       [](HangUpRig& r) {
+         std::string got;
+         return r.p.waits.wait_for_text("line 3000\r\n", 0, 0) == LineWaits::kFound &&
+                r.p.waits.read_line_text(got, 0, 0) == LineWaits::kFound && got.starts_with("LAST-LINE");
+       }},
+      {"wait_byte",
+       [](HangUpRig& r) {
+         return r.p.waits.wait_for_text("line 3000\r\n", 0, 0) == LineWaits::kFound && r.p.waits.wait_byte() == 'L';
+       }},
+  };
+  for (const auto& w : waits) {
+    HangUpRig r;
+    EXPECT_TRUE(w.run(r)) << w.name;
+    EXPECT_TRUE(r.p.batch.batch_abort) << w.name;  // the hang-up is seen all the same
+  }
+  // The batch's wait reports nothing; case breaks off at once.
+  const struct {
+    const char* lines;
+    bool lost;
+  } batches[] = {{"wait \"LAST-LINE\"", false}, {"case 0\nLAST-LINE: add 1\nend", true}};
+  for (const auto& b : batches) {
+    HangUpRig r;
+    r.section("t", b.lines);
+    r.call("t");
+    EXPECT_EQ(r.screen().find("回線切断") != std::string::npos, b.lost) << b.lines;
+  }
+}
+
+// waithook shows what the host sent before it hung up, and only then hangs
+// up (a modem's hang-up drops what was not read).
+TEST(WaitHook, TheHostsLastTextIsShownBeforeTheHangUp) {
+  HangUpRig r;
+  r.line.set_hang_up_drops(true);
+  r.section("t", "waithook");
+  r.call("t");
+  EXPECT_NE(r.screen().find("LAST-LINE"), std::string::npos) << r.screen();
+  const auto& dtr = r.line.dtr_log();
+  EXPECT_TRUE(std::any_of(dtr.begin(), dtr.end(), [](const SimLine::Change& c) { return !c.on; }));  // hung up
+  EXPECT_LT(r.m.now_ms(), 5000);
 }
 
 TEST(WaitCommand, CtrlNContinuesAsIfTheTextHadCome) {

@@ -65,6 +65,7 @@ size_t SimLine::write(std::span<const uint8_t> bytes) {
 }
 
 void SimLine::set_dtr(bool on) {
+  if (!on && hang_up_drops_) rx_.clear();
   dtr_ = on;
   dtr_log_.push_back({clock_.now_ms(), on});
 }

@@ -45,6 +45,9 @@ class SimLine final : public Line {
   // A serial port at the format's speed (the default), or a line as fast as
   // its host (a program, a socket).
   void set_real_speed(bool on) { real_speed_ = on; }
+  // DTR dropped hangs up as a modem does: what the host sent and the
+  // program did not read yet is gone.
+  void set_hang_up_drops(bool on) { hang_up_drops_ = on; }
 
   // --- what the program did ---
   const std::string& sent() const { return sent_; }
@@ -97,6 +100,7 @@ class SimLine final : public Line {
   bool rts_ = true;
   bool tx_stuck_ = false;
   bool real_speed_ = true;
+  bool hang_up_drops_ = false;
   std::string status_;
   std::vector<Change> dtr_log_, rts_log_, break_log_;
   LineFormat format_;
