@@ -6,26 +6,15 @@
 source "$(dirname "$0")/lib/harness.bash"
 program=$1
 
-# tarnwick_pid: the program in the pane (a child of the pane's shell).
+# tarnwick_pid: the program in the pane (a child of the pane's shell), once it runs.
+pane_child() { pgrep -P "$(e2e_pid)" -x tarnwick >/dev/null; }
 tarnwick_pid() {
-  local pid="" i
-  for ((i = 0; i < 100; i++)); do
-    pid=$(pgrep -P "$(e2e_pid)" -x tarnwick || true)
-    [ -n "$pid" ] && break
-    sleep 0.05
-  done
-  echo "$pid"
+  e2e_until 5 pane_child || true
+  pgrep -P "$(e2e_pid)" -x tarnwick || true
 }
-
-# gone PID: waits until the process has ended (at most 10 s).
-gone() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.05
-  done
-  return 1
-}
+running() { kill -0 "$1" 2>/dev/null; }
+top_row() { e2e_row 0 | sed 's/[^0-9a-z ].*//; s/ *$//'; }
+top_row_is() { [ "$(top_row)" = "$1" ]; }
 
 for how in TERM HUP; do
   home="$E2E_TMP/home-$how"
@@ -46,7 +35,7 @@ for how in TERM HUP; do
   else
     tm kill-pane -t e2e  # the terminal goes: the kernel sends SIGHUP
   fi
-  gone "$pid" || e2e_check "$how: the program ended" ended "still running"
+  e2e_until 10 e2e_not running "$pid" || e2e_check "$how: the program ended" ended "still running"
 
   e2e_start "$run"
   e2e_wait_for "row 299" 10 || e2e_check "$how: screen resumed" shown "$(e2e_pane | tail -4)"
@@ -55,12 +44,11 @@ for how in TERM HUP; do
   e2e_keys F
   e2e_wait_for "Find" || true
   e2e_keys "row 17" Enter
-  sleep 0.2
+  e2e_wait_gone "Find" || true
   e2e_keys C-r
-  sleep 0.3
-  e2e_check "$how: kept lines found after the restart" "row 179" "$(e2e_row 0 | sed 's/[^0-9a-z ].*//; s/ *$//')"
+  e2e_until 5 top_row_is "row 179" || e2e_check "$how: kept lines found after the restart" "row 179" "$(top_row)"
   e2e_keys Escape
-  sleep 0.2
+  e2e_wait_gone "[ BOTTOM" || true
   e2e_keys Escape
   e2e_wait_for "Q:uit" || true
   e2e_keys q
