@@ -19,16 +19,16 @@ chmod +x "$E2E_TMP/host.sh"
 
 e2e_start "bash --norc --noprofile"
 e2e_keys "PS1='$ '; stty -g > $E2E_TMP/before; clear" Enter
-sleep 0.3
+e2e_until 5 test -s "$E2E_TMP/before" && e2e_settle
 e2e_keys "QXHOME=$home/ QXLINE='exec:$E2E_TMP/host.sh' $program -bm; stty -g > $E2E_TMP/after; echo back\"\"-\$?" Enter
 e2e_wait_for "host line 14" || { echo "FAIL the terminal never showed the host"; e2e_pane; exit 1; }
-sleep 0.3
+e2e_settle
 terminal=$(e2e_pane)
 
 # ESC: the menu window.
 e2e_keys Escape
 e2e_wait_for "[SS]" || e2e_check "menu window" shown "$(e2e_pane | head -12)"
-sleep 0.2
+e2e_settle
 e2e_check "help text" "A:uto .... 自動ログイン [f.1]       E:ditor .. エディタ [f.4]" "$(e2e_row 1 | sed 's/ *$//')"
 e2e_check "prompt" "*" "$(e2e_row 10 | sed 's/ *$//')"
 # The host on exec: is a carrier: the call's time so far stands in front.
@@ -40,8 +40,7 @@ case "$(e2e_pane_colours | sed -n 12p)" in *$'\e[7m'*) ;; *) e2e_check "status b
 
 # ESC again: the terminal's rows exactly as they were.
 e2e_keys Escape
-sleep 0.4
-e2e_check "terminal rows back" "$terminal" "$(e2e_pane)"
+e2e_wait_pane "$terminal" || e2e_check "terminal rows back" "$terminal" "$(e2e_pane)"
 
 # B: the batch prompt; set lists the settings with a pause after the first page.
 e2e_keys Escape
@@ -60,16 +59,15 @@ e2e_keys "set lines=20" Enter
 e2e_wait_for "More ?" || true
 e2e_keys Space
 e2e_wait_for "lines     = 20" || e2e_check "lines listed" 20 "$(e2e_pane | grep -o 'lines .*')"
-sleep 0.3
-e2e_check "label row on row 20" "電話" "$(e2e_row 19 | grep -o '電話')"
+e2e_wait_row 19 "電話" || e2e_check "label row on row 20" "電話" "$(e2e_row 19 | grep -o '電話')"
 e2e_check "rows below 20 empty" "" "$(e2e_pane | sed -n '21,25p' | tr -d ' \n')"
 
 # ESC leaves the prompt, ESC the menu; ESC again and Q end the program,
 # after the question (the host program holds the carrier up).
 e2e_keys Escape
-sleep 0.2
+e2e_until 5 e2e_menu_prompt || e2e_check "prompt left" "*" "$(e2e_pane | head -12)"
 e2e_keys Escape
-sleep 0.2
+e2e_wait_gone "[SS]" || e2e_check "menu left" gone "$(e2e_pane | head -12)"
 e2e_keys Escape
 e2e_wait_for "[SS]" || true
 e2e_keys Q

@@ -9,16 +9,15 @@ e2e_wait_for "keys:" || { echo "FAIL the test screen never appeared"; exit 1; }
 
 log() { e2e_pane | sed -n '17,18p' | tr -d '\n' | sed 's/^keys: *//; s/ *$//'; }
 # press KEYS... EXPECTED: the log grows by exactly EXPECTED.
+# (The log must have grown by as much, then stayed so, which also shows
+# that no more came.)
+logged_at_least() { local now; now=$(log); [ "${#now}" -ge "$1" ]; }
 press() {
   local want=${!#} before after
   before=$(log)
   e2e_keys "${@:1:$#-1}"
-  for _ in $(seq 100); do
-    after=$(log)
-    [ "${#after}" -ge $((${#before} + ${#want})) ] && break
-    sleep 0.02
-  done
-  sleep 0.1
+  e2e_until 5 logged_at_least $((${#before} + ${#want})) || true
+  e2e_settle || true
   after=$(log)
   e2e_check "keys $*" "$want" "${after#"$before"}"
 }
@@ -45,6 +44,6 @@ press Enter "<0D>"
 press "漢ｱ" "<8A><BF><B1>"
 press "😀" ""
 e2e_keys C-q
-for _ in $(seq 100); do e2e_dead && break; sleep 0.02; done
+e2e_wait_dead || true
 e2e_check "CTRL-Q ends the program" "1" "$(tm display -p -t e2e '#{pane_dead}')"
 e2e_finish

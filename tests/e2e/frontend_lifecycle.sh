@@ -6,7 +6,17 @@ source "$(dirname "$0")/lib/harness.bash"
 check_tool="$(dirname "$1")/tw_frontend_check"
 e2e_start "bash --norc --noprofile"
 e2e_keys "PS1='$ '; stty -g > $E2E_TMP/before; clear" Enter
-sleep 0.3
+e2e_until 5 test -s "$E2E_TMP/before" && e2e_settle
+
+# The check tool's process, the child of the pane's shell.
+tool_pid() { e2e_until 5 pgrep -P "$(e2e_pid)" -x tw_frontend_che; }
+# Whether process PID has its handler of SIGUSR1 (the bit of signal 10 in
+# the caught signals' mask): before that the signal would end it.
+catches_usr1() {
+  local mask
+  mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((16#$mask >> 9) & 1))
+}
 
 # run_and_end HOW: starts the check tool from the shell, ends it HOW, and
 # compares the terminal modes afterwards with those before.
@@ -14,11 +24,7 @@ run_and_end() {
   local how=$1 tool_pid=""
   e2e_keys "$check_tool; stty -g > $E2E_TMP/after; echo back\"\"-\$?" Enter
   e2e_wait_for "Tarnwick frontend check" || { e2e_check "$how: started" started "never"; return; }
-  for _ in $(seq 50); do
-    tool_pid=$(pgrep -P "$(e2e_pid)" -x tw_frontend_che || true)
-    [ -n "$tool_pid" ] && break
-    sleep 0.02
-  done
+  tool_pid=$(tool_pid) || { e2e_check "$how: process found" found never; return; }
   case $how in
     quit) e2e_keys C-q ;;
     *) kill -"$how" "$tool_pid" ;;
@@ -27,7 +33,7 @@ run_and_end() {
   e2e_check "$how: terminal modes restored" "$(cat "$E2E_TMP/before")" "$(cat "$E2E_TMP/after")"
   if e2e_pane | grep -q "Tarnwick frontend check"; then e2e_check "$how: alternate screen left" left "still shown"; fi
   e2e_keys "clear" Enter
-  sleep 0.2
+  e2e_wait_gone "back-" || true
 }
 run_and_end quit
 run_and_end TERM
@@ -37,12 +43,7 @@ run_and_end SEGV
 # A stop signal gives the terminal back; fg takes it again and redraws.
 e2e_keys "$check_tool" Enter
 e2e_wait_for "Tarnwick frontend check" || e2e_check "TSTP: started" started never
-tool_pid=""
-for _ in $(seq 50); do
-  tool_pid=$(pgrep -P "$(e2e_pid)" -x tw_frontend_che || true)
-  [ -n "$tool_pid" ] && break
-  sleep 0.02
-done
+tool_pid=$(tool_pid) || e2e_check "TSTP: process found" found never
 kill -TSTP "$tool_pid"
 e2e_wait_for "Stopped" || e2e_check "TSTP: the shell came back" yes "$(e2e_pane | tail -3)"
 # The marker is quoted apart so that the typed line itself does not match it.
@@ -55,7 +56,7 @@ e2e_wait_for "Tarnwick frontend check" || e2e_check "CONT: taken again and redra
 e2e_keys C-q
 e2e_wait_for '$ ' || true
 e2e_keys "clear" Enter
-sleep 0.2
+e2e_wait_gone "stopped-ok" || true
 
 # Too small, then enlarged again; 20-row mode fits into 80x20.
 e2e_keys "$check_tool" Enter
@@ -67,7 +68,7 @@ e2e_wait_for "Tarnwick frontend check" || e2e_check "recovers when enlarged" rec
 e2e_check "pattern intact after resize" "漢字かなｶﾀｶﾅ" "$(e2e_row 1 | cut -c1-24 | sed 's/ *$//')"
 e2e_keys C-t
 tm resize-window -t e2e -x 80 -y 20
-sleep 0.3
+e2e_settle
 e2e_wait_for "Tarnwick frontend check" || e2e_check "20 rows fit 80x20" fits "$(e2e_pane | head -3)"
 e2e_keys C-q
 e2e_wait_for '$ ' || true
@@ -77,9 +78,9 @@ tm resize-window -t e2e -x 80 -y 25
 out="$E2E_TMP/headless.out"
 TW_SCREEN_DUMP="$E2E_TMP/headless.dump" "$check_tool" < /dev/null > "$out" 2>&1 &
 pid=$!
-sleep 0.3
+e2e_until 5 catches_usr1 $pid || e2e_check "headless: handlers in place" yes no
 kill -USR1 $pid
-for _ in $(seq 50); do [ -s "$E2E_TMP/headless.dump" ] && break; sleep 0.02; done
+e2e_until 5 test -s "$E2E_TMP/headless.dump" || e2e_check "headless dump" written never
 kill -TERM $pid
 wait $pid 2>/dev/null || true
 e2e_check "headless writes nothing to its output" "0" "$(stat -c %s "$out")"

@@ -22,6 +22,14 @@ while True:
     os.write(1, b"%02x" % b[0] + (b"\r\n" if b == b"\r" else b""))
 PY
 
+# The batch prompt waiting again after a line that begins with TEXT was taken.
+batch_prompt_after() {
+  case "$(e2e_pane | grep -B2 -F '[SS]' | head -2 | tr '\n' '|')" in
+    "batch>$1"*"|batch>|") return 0 ;;
+  esac
+  return 1
+}
+
 e2e_start "cd $home && QXHOME=$home QXLINE='exec:python3 $E2E_TMP/hex.py' $tarnwick"
 e2e_wait_for "hex>" 10 || { echo "FAIL the host never answered"; e2e_pane; exit 1; }
 
@@ -30,14 +38,14 @@ e2e_wait_for "*" || true
 e2e_keys B
 e2e_wait_for "batch>" || { e2e_check "batch prompt" shown "$(e2e_pane | head -12)"; e2e_finish; }
 e2e_keys 'fkey 4,Echo,"@hello\r"' Enter
-for _ in $(seq 150); do e2e_row 24 | grep -q Echo && break; sleep 0.02; done
+e2e_wait_row 24 Echo || true
 e2e_check "label over f·4" 26 "$(e2e_column_of 24 Echo)"
 e2e_keys 'mkey a,"@ab\r"' Enter 'mkey b,"@xy\r"' Enter
-sleep 0.3
+e2e_until 5 batch_prompt_after 'mkey b,' || e2e_check "macros defined" "batch>" "$(e2e_pane | head -12)"
 e2e_keys Escape
-sleep 0.2
+e2e_until 5 e2e_menu_prompt || e2e_check "back in the menu" "*" "$(e2e_pane | head -12)"
 e2e_keys Escape
-sleep 0.3
+e2e_wait_gone "Q:uit" || e2e_check "back in the terminal" menu-gone "$(e2e_pane)"
 
 e2e_keys F4
 e2e_wait_for "68656c6c6f0d" || e2e_check "F4 sends the macro's text" "68656c6c6f0d" "$(e2e_pane | grep -v '^ *$' | tail -3)"
@@ -57,7 +65,7 @@ e2e_keys Escape
 e2e_wait_for "*" || true
 e2e_keys I
 e2e_wait_for "*I" || true
-sleep 0.3
+e2e_until 5 e2e_shows "ASM QXVDBG" || true
 at=$(e2e_pane | grep -n '^\*I' | tail -1 | cut -d: -f1)
 e2e_check "banner" "Tarnwick version" "$(e2e_pane | sed -n "$((at + 1))p" | cut -c1-16)"
 line=$(e2e_pane | sed -n "$((at + 2))p" | sed 's/ *$//')
@@ -68,6 +76,6 @@ esac
 e2e_check "feature line" "ASM QXVDBG VT100 SCRL RESUME DIAL EMS" "$(e2e_pane | sed -n "$((at + 3))p" | sed 's/ *$//')"
 
 e2e_keys C-q
-for _ in $(seq 150); do e2e_dead && break; sleep 0.02; done
+e2e_wait_dead || true
 e2e_check "CTRL-Q ends the program" 1 "$(tm display -p -t e2e '#{pane_dead}')"
 e2e_finish

@@ -14,6 +14,8 @@ e2e_start "env PS1='$ ' sh"
 e2e_wait_for '$' || { echo "FAIL no shell"; exit 1; }
 e2e_record "$bytes"
 n=0
+# Whether the record has the shell's next prompt after the line that begins with TEXT.
+prompt_after() { tr -d '\r' <"$bytes" | awk -v t="$1" 'index($0, t) == 1 { seen = 1; next } seen && /^\$/ { found = 1 } END { exit !found }'; }
 check_line() {  # check_line ENVIRONMENT OPTION EXPECTED-LINE
   n=$((n + 1))
   : >"$bytes"
@@ -21,8 +23,7 @@ check_line() {  # check_line ENVIRONMENT OPTION EXPECTED-LINE
   e2e_wait_for "rc$n=" 15 || { e2e_check "$2 ended" "rc$n=1" "$(e2e_pane | tail -3)"; return; }
   # The record lags the pane: all of this case (and the next prompt) is in
   # it before the next case empties it.
-  for _ in $(seq 100); do grep -q "rc$n=" "$bytes" && break; sleep 0.05; done
-  sleep 0.3
+  e2e_until 10 prompt_after "rc$n=" || true
   e2e_check "$2: exit code" "rc$n=1" "$(e2e_pane | grep -o "rc$n=[0-9]*" | tail -1)"
   e2e_check "$2: no escape sequence" 0 "$(tr -cd '\033' <"$bytes" | wc -c)"
   # The line, between the echoed command and the exit code.

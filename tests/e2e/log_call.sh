@@ -24,7 +24,7 @@ e2e_wait_for "Q:uit" || e2e_check "command menu" shown "$(e2e_pane | head -12)"
 e2e_keys L
 e2e_wait_for "Open LOG [" || e2e_check "log opened" "Open LOG [" "$(e2e_pane)"
 e2e_keys Escape
-sleep 0.3
+e2e_wait_gone "Q:uit" || e2e_check "menu closed" closed "$(e2e_pane | head -12)"
 e2e_keys F1
 e2e_wait_for "体験局（モデム）" || { echo "FAIL f.1 showed no phone book"; e2e_pane; exit 1; }
 e2e_keys Enter

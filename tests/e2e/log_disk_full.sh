@@ -21,14 +21,14 @@ echo still-running
 sleep 60
 HOST
 e2e_start "cd $work && ulimit -f $limit_kb && QXHOME=$work/home/ QXLINE='exec:sh $work/host.sh' $tarnwick; echo tarnwick-ended-\$?; sleep 60"
-sleep 1
+e2e_wait_for "Tarnwick サンプル電話帳" 10 || { echo "FAIL the phone book was not read"; e2e_pane; exit 1; }
 e2e_keys Escape
 e2e_wait_for "Q:uit" || e2e_check "command menu" shown "$(e2e_pane)"
 e2e_keys L
 e2e_wait_for "Open LOG [" || e2e_check "log opened" "Open LOG [" "$(e2e_pane)"
 log=$(e2e_pane | sed -n 's/.*Open LOG \[\([^]]*\)\].*/\1/p' | head -1)
 e2e_keys Escape
-sleep 0.3
+e2e_wait_gone "Q:uit" || e2e_check "menu closed" closed "$(e2e_pane | head -12)"
 e2e_keys Enter
 e2e_wait_for "Disk full! Closed logfile." 60 || e2e_check "disk full message" shown "$(e2e_pane | tail -8)"
 e2e_wait_for "still-running" 30 || e2e_check "the program goes on" still-running "$(e2e_pane | tail -3)"

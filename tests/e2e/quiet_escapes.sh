@@ -37,13 +37,13 @@ shell_rows=$(e2e_pane | head -24 | grep -v '^ *$' | sed '$d')
 
 e2e_keys "TERM=xterm vi $E2E_TMP/file.txt" Enter
 e2e_wait_for "second line" 10 || { echo "FAIL vi never showed the file"; e2e_pane; exit 1; }
-sleep 1  # vi's answers to its own questions (cursor reports, colours) come and go
+e2e_settle  # vi's answers to its own questions (cursor reports, colours) come and go
 e2e_check "vi's screen without escape text" "" "$(e2e_pane | grep -F 'ESC' || true)"
 e2e_check "vi's file at the top" "first line of the file" "$(e2e_row 0 | sed 's/ *$//')"
 e2e_keys Escape ":q!" Enter
 e2e_wait_for "before-vi" 5 || e2e_check "shell screen back" "before-vi" "$(e2e_pane)"
 e2e_wait_for "file.txt" 5 || true
-sleep 0.5
+e2e_settle
 e2e_check "the shell's screen given back" "$shell_rows" \
   "$(e2e_pane | head -24 | grep -v '^ *$' | head -n "$(printf '%s\n' "$shell_rows" | wc -l)")"
 e2e_check "vi's screen gone" "" "$(e2e_pane | grep -F 'first line of the file' || true)"

@@ -25,7 +25,7 @@ e2e_keys PPage
 e2e_wait_for "[ BOTTOM" || e2e_check "viewer open" shown "$(e2e_pane)"
 e2e_check "newest page, row 19" "line 2000" "$(e2e_row 18 | sed 's/[^0-9a-z ].*//; s/ *$//')"
 e2e_keys PPage
-sleep 0.3
+e2e_wait_row 0 "line 1963" || true
 e2e_check "a page back, row 1" "line 1963" "$(e2e_row 0 | sed 's/[^0-9a-z ].*//; s/ *$//')"
 e2e_check "the terminal below the window" "line 2000" "$(e2e_pane | sed -n '22,25p' | grep -o 'line 2000')"
 
@@ -33,13 +33,13 @@ e2e_check "the terminal below the window" "line 2000" "$(e2e_pane | sed -n '22,2
 e2e_keys F
 e2e_wait_for "Find" || e2e_check "Find box" shown "$(e2e_pane)"
 e2e_keys "line 1234" Enter
-sleep 0.2
+e2e_wait_gone "Find" || e2e_check "Find box closed" closed "$(e2e_pane)"
 e2e_keys C-r
-sleep 0.3
+e2e_wait_row 0 "line 1234" || true
 e2e_check "found on the cursor row" "line 1234" "$(e2e_row 0 | sed 's/[^0-9a-z ].*//; s/ *$//')"
 e2e_check "the text searched for on the status line" 1 "$(e2e_row 20 | grep -c 'line 1234')"
 e2e_keys Escape
-sleep 0.3
+e2e_wait_gone "line 1234" || true
 e2e_check "viewer closed" 0 "$(e2e_pane | grep -c 'line 1234')"
 
 # A line typed at the batch prompt goes into the history.
@@ -48,11 +48,12 @@ e2e_wait_for "Q:uit" || e2e_check "menu" shown "$(e2e_pane | head -12)"
 e2e_keys B
 e2e_wait_for "batch>" || e2e_check "batch prompt" shown "$(e2e_pane)"
 e2e_keys "echo kept-in-history" Enter
-sleep 0.3
+e2e_until 5 e2e_batch_prompt || e2e_check "echo done" "batch> again" "$(e2e_pane)"
 e2e_keys Escape  # back to the menu
-sleep 0.3
+e2e_until 5 e2e_menu_prompt || e2e_check "back in the menu" "*" "$(e2e_pane | head -12)"
 e2e_keys Escape  # back to the terminal
-sleep 0.5
+e2e_wait_gone "Q:uit" || e2e_check "back in the terminal" menu-gone "$(e2e_pane)"
+e2e_settle
 left=$(e2e_pane)
 e2e_keys Escape
 e2e_wait_for "Q:uit" || true
@@ -72,18 +73,18 @@ e2e_wait_for "[ BOTTOM" || e2e_check "viewer open after the restart" shown "$(e2
 e2e_keys F
 e2e_wait_for "Find" || true
 e2e_keys "line 17" Enter
-sleep 0.2
+e2e_wait_gone "Find" || e2e_check "Find box closed after the restart" closed "$(e2e_pane)"
 e2e_keys C-r
-sleep 0.3
+e2e_wait_row 0 "line 1799" || true
 e2e_check "kept lines found after the restart" "line 1799" "$(e2e_row 0 | sed 's/[^0-9a-z ].*//; s/ *$//')"
 e2e_keys Escape
-sleep 0.2
+e2e_wait_gone "[ BOTTOM" || e2e_check "viewer closed after the restart" closed "$(e2e_pane)"
 e2e_keys Escape
 e2e_wait_for "Q:uit" || true
 e2e_keys B
 e2e_wait_for "batch>" || e2e_check "batch prompt after the restart" shown "$(e2e_pane)"
 e2e_keys Up Up  # the Find box's text came last
-sleep 0.3
+e2e_until 5 e2e_shows_matching 'batch>.*echo kept-in-history' || true
 e2e_check "history resumed" 1 "$(e2e_pane | grep -c 'batch>.*echo kept-in-history')"
 [ "$E2E_FAILS" = 0 ] || e2e_pane
 e2e_finish

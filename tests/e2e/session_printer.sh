@@ -28,21 +28,21 @@ chmod +x "$E2E_TMP/host.sh"
 run_with() {
   e2e_keys "clear" Enter
   rm -f "$home"/TARNWICK.*  # each run starts afresh, without the last one's screen
-  sleep 0.3
+  e2e_wait_gone "back-" || true
   e2e_keys "QXHOME=$home/ QXLINE='exec:$E2E_TMP/host.sh $2' QXPRN='$1' $program; echo back\"\"-\$?" Enter
   e2e_wait_for "Tarnwick version" || { echo "FAIL no banner"; e2e_pane; exit 1; }
-  sleep 0.5
+  e2e_settle
   e2e_keys Escape
   e2e_wait_for "[SS]" || { echo "FAIL no menu"; e2e_pane; exit 1; }
   e2e_keys B
   e2e_wait_for "batch>" || { echo "FAIL no batch prompt"; e2e_pane; exit 1; }
   e2e_keys "ssw printer=on" Enter
   e2e_wait_for "More ?" 3 && e2e_keys Space  # the switches are listed (novice)
-  sleep 0.3
+  e2e_until 5 e2e_batch_prompt || { echo "FAIL no batch prompt after ssw"; e2e_pane; exit 1; }
   e2e_keys Escape
-  sleep 0.2
+  e2e_until 5 e2e_menu_prompt || { echo "FAIL not back in the menu"; e2e_pane; exit 1; }
   e2e_keys Escape
-  sleep 0.3
+  e2e_wait_gone "[SS]" || { echo "FAIL the menu stays"; e2e_pane; exit 1; }
   e2e_keys "go" Enter
 }
 
@@ -69,17 +69,18 @@ e2e_wait_for "host done" 30 || e2e_check "flood through a stuck printer" "host d
 pid=$(pgrep -P "$(e2e_pid)" -f tarnwick | head -1)
 hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
 [ "$hwm" -lt 65536 ] || e2e_check "peak memory below 64 MB" "< 65536 kB" "$hwm kB"
+# A program held up by the printer would wait for the command's 100 seconds;
+# the bounds are far from that and far above what a loaded machine takes
+# (the times are printed; the benchmarks measure them).
 t0=$(now_ms)
 e2e_keys Escape
-e2e_wait_for "[SS]" || e2e_check "ESC opens the menu" shown "$(e2e_pane | head -12)"
+e2e_wait_for "[SS]" 5 || e2e_check "ESC opens the menu within 5 s" shown "$(e2e_pane | head -12)"
 esc_ms=$(($(now_ms) - t0))
-[ "$esc_ms" -lt 1000 ] || e2e_check "menu within a second" "< 1000 ms" "$esc_ms ms"
 e2e_keys Escape
-sleep 0.3
+e2e_wait_gone "[SS]" || e2e_check "menu closed" closed "$(e2e_pane | head -12)"
 quit_ms=$(quit_timed)
-[ "$quit_ms" -lt 2000 ] || e2e_check "quit within 2 s" "< 2000 ms" "$quit_ms ms"
-sleep 0.2
-if pgrep -f "$marker" >/dev/null; then e2e_check "printer command ended" ended "still running"; fi
+[ "$quit_ms" -lt 10000 ] || e2e_check "quit within 10 s" "< 10000 ms" "$quit_ms ms"
+e2e_until 5 e2e_not pgrep -f "$marker" >/dev/null || e2e_check "printer command ended" ended "still running"
 echo "stuck printer: peak memory $hwm kB, ESC to menu $esc_ms ms, quit $quit_ms ms"
 
 # A full disk and a command that exits at once: one message, the host still shown.

@@ -77,6 +77,13 @@ e2e_dead() { [ "$(tm display -p -t e2e '#{pane_dead}')" = 1 ]; }
 
 # Whether the pane shows TEXT now.
 e2e_shows() { e2e_pane | grep -qF -- "$1"; }
+# Whether a row of the pane matches the extended expression ERE.
+e2e_shows_matching() { e2e_pane | grep -qE -- "$1"; }
+# The row above the command menu's status bar, where its prompt "*" and the
+# batch prompt stand while they wait for a line.
+e2e_above_status() { e2e_pane | grep -B1 -F '[SS]' | head -1; }
+e2e_menu_prompt() { [ "$(e2e_above_status)" = "*" ]; }
+e2e_batch_prompt() { [ "$(e2e_above_status)" = "batch>" ]; }
 # e2e_wait_for TEXT [SECONDS]: until the pane shows TEXT.
 e2e_wait_for() { e2e_until "${2:-5}" e2e_shows "$1"; }
 # e2e_wait_gone TEXT [SECONDS]: until the pane no longer shows TEXT.
@@ -84,6 +91,8 @@ e2e_wait_gone() { e2e_until "${2:-5}" e2e_not e2e_shows "$1"; }
 # e2e_wait_row ROW TEXT [SECONDS]: until pane row ROW (0-based) shows TEXT.
 e2e_row_shows() { e2e_row "$1" | grep -qF -- "$2"; }
 e2e_wait_row() { e2e_until "${3:-5}" e2e_row_shows "$1" "$2"; }
+# Whether pane row ROW (0-based) matches the extended expression ERE.
+e2e_row_matches() { e2e_row "$1" | grep -qE -- "$2"; }
 # e2e_wait_pane TEXT [SECONDS]: until the whole pane is TEXT.
 e2e_pane_is() { [ "$(e2e_pane)" = "$1" ]; }
 e2e_wait_pane() { e2e_until "${2:-5}" e2e_pane_is "$1"; }
