@@ -99,8 +99,8 @@ void PhoneBook::read_at_startup() {
 
 int PhoneBook::skip_to_entries() {
   TextLine line;
-  if (!read_text_line(file_.get(), line, p_.state.utf8_files)) return kEnded;  // the header line
-  if (is_empty_line(line.text)) return kLoaded;
+  // The header line, even an empty one: the sections follow it all the same.
+  if (!read_text_line(file_.get(), line, p_.state.utf8_files)) return kEnded;
   for (;;) {
     if (!read_text_line(file_.get(), line, p_.state.utf8_files)) return kEnded;
     if (ends_section(line.text)) break;

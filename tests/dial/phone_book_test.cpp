@@ -114,6 +114,40 @@ TEST(PhoneBook, LoadEntryFields) {
   EXPECT_EQ(load(3), PhoneBook::kEnded);
 }
 
+TEST(PhoneBook, LoaderLookupAndMenuCountEntriesFromTheSameLine) {
+  // An empty first line gives no title, but the sections after it are still
+  // the start-up and common sections, not entries.
+  const char* const headers[] = {"T,2400\n", "\n"};
+  const char* const sections[] = {"set busywait=3\n#\nset maxdial=2\n\n", "set busywait=3\n\n"};
+  for (const char* header : headers) {
+    for (const char* section : sections) {
+      const std::string text =
+          std::string(header) + section + "#first\nFirst,2400,1\n#\n\n#second\nSecond,2400,2\n#\n";
+      SCOPED_TRACE(text);
+      DialRig r;
+      r.book(text);
+      auto name_of = [&r](int n) {
+        r.p.book.close();
+        EXPECT_TRUE(r.p.book.open());
+        EXPECT_EQ(r.p.book.skip_to_entries(), PhoneBook::kLoaded);
+        const int loaded = r.p.book.load_entry(n);
+        r.p.book.close();
+        return loaded == PhoneBook::kLoaded ? r.p.book.entry_name : std::string("(none)");
+      };
+      EXPECT_EQ(name_of(0), "First");
+      EXPECT_EQ(name_of(1), "Second");
+      EXPECT_EQ(name_of(2), "(none)");
+      ASSERT_EQ(r.p.book.lookup_bbs_ids({"second"}, PhoneBook::LookupMode::AddQuietly), 0);
+      EXPECT_EQ(name_of(r.p.book_menu.list.head().index), "Second");
+      std::string first_cell;
+      r.on_wait([&] { first_cell = r.text_at(2, 2, 5); });
+      r.type_at(1000, "\x1B");
+      r.p.book_menu.menu();
+      EXPECT_EQ(first_cell, "First");
+    }
+  }
+}
+
 TEST(PhoneBook, LookupModesAndTheListTheyFill) {
   const std::string text = "T\n\n#alpha\nA,2400,1\n\n#beta\nB,2400,2\n";
   struct Case {
