@@ -33,6 +33,8 @@ int upper(int k) { return k >= 'a' && k <= 'z' ? k - 32 : k; }
 int PhoneBookMenu::columns() const { return p_.settings.comment ? 2 : 4; }
 int PhoneBookMenu::cell_x(int k) const { return 2 + (kFrameWidth / columns()) * (k % columns()); }
 int PhoneBookMenu::cell_y(int k) const { return 2 + k / columns(); }
+// The rows between the frame's edges, whatever the screen's height.
+int PhoneBookMenu::most_entries() const { return std::max(p_.settings.lines - 2, 1) * columns(); }
 
 int PhoneBookMenu::menu() {
   Console& con = p_.con;
@@ -114,7 +116,7 @@ int PhoneBookMenu::draw_menu() {
       if (is_empty_line(line.text)) break;
     }
   }
-  const int most = p_.settings.comment ? kMostWithComments : kMostWithoutComments;
+  const int most = most_entries();
   line_table_.clear();
   int count = 0;
   bool more = !std::feof(f);
@@ -192,7 +194,7 @@ void PhoneBookMenu::show_view(View v) {
   if (!read_text_line(f.get(), line, utf8) || !skip_past_empty_line(f.get(), utf8)) return;
   Console& con = p_.con;
   int k = 0;
-  while (k < std::min(count_, kMostWithComments) && read_text_line(f.get(), line, p_.state.utf8_files)) {
+  while (k < count_ && read_text_line(f.get(), line, p_.state.utf8_files)) {
     if (line.text[0] == '!') break;
     if (ends_section(line.text)) continue;
     const std::string header = line.text;

@@ -19,8 +19,6 @@ class Program;
 
 class PhoneBookMenu {
  public:
-  static constexpr int kMostWithComments = 46;
-  static constexpr int kMostWithoutComments = 92;
   static constexpr int kNameWidth = 18;
   static constexpr int kInsKey = 23;  // the console key number of INS
   static constexpr int kMaxIds = 16;  // IDs taken from one answer of the prompt
@@ -48,6 +46,8 @@ class PhoneBookMenu {
  private:
   enum class View { kComments, kStamps, kNumbers };
   int columns() const;
+  // 46 with comments, 92 without on 25 rows; fewer on 20.
+  int most_entries() const;
   int draw_menu();
   void draw_frame(int count);
   int key_loop(int last);

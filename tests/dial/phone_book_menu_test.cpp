@@ -136,6 +136,32 @@ TEST(PhoneBookMenu, CommentSwitchDecidesColumnsAndHowMany) {
   EXPECT_EQ(rows.find("note1"), std::string::npos);
 }
 
+TEST(PhoneBookMenu, TwentyRowsHoldFewerEntries) {
+  // The rows between the frame's edges hold the entries; none is offered
+  // below the screen's last row.
+  struct Case {
+    bool comment;
+    int most;
+  };
+  for (const Case c : {Case{true, 36}, Case{false, 72}}) {
+    DialRig r;
+    r.p.con.con_set_mode(1);
+    r.p.settings.lines = 20;
+    r.p.settings.comment = c.comment;
+    r.book(hosts(100));
+    const std::string last = "Host" + std::to_string(c.most - 1);
+    const std::string rows = screen_after(r, "");
+    EXPECT_NE(rows.find(last + " "), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("Host" + std::to_string(c.most) + " "), std::string::npos) << rows;
+    r.type(std::string("\xFF\x13") + "\r");  // left from the first: the last one
+    EXPECT_EQ(r.p.book_menu.menu(), c.most - 1);
+    // The frame's lower edge, with the keys, is the screen's last row.
+    std::string bottom;
+    screen_after(r, "", [&] { bottom = r.row(20); });
+    EXPECT_NE(bottom.find("INS,DEL,CLR"), std::string::npos) << bottom;
+  }
+}
+
 TEST(PhoneBookMenu, StampAndNumberViews) {
   DialRig r;
   r.book("T\n\nHost,2400,0120-1 0120-2\n;Host comment       - 2026/12/20 13:05  more\n#\n");
