@@ -83,7 +83,7 @@ int Dialer::dial_one_entry(int n) {
   con.con_normal_attr();
   if (const int r = modem_step(s.initcmd, false); r >= 0) return r;
   if (menu.background_request && !menu.list.empty()) {
-    menu.fill_list();
+    if (menu.fill_list() != 0) return kFailed;
     if (s.verbose) p_.ui.ui_message(p_.texts.tr("バックグラウンド・リダイアリング開始"));
     p_.sender.wait_ms_receiving(s.atwait);
     p_.bg_redial.start(true);

@@ -168,6 +168,14 @@ void PhoneBook::write_access_stamp(std::string_view date_time) {
   write_stamp_in_place(p_.m.files, path(), offset, stamp_, date_time, p_.state.utf8_files);
 }
 
+void PhoneBook::set_entry(const Entry& e) {
+  entry_name = e.name;
+  entry_numbers = e.numbers;
+  current_number = e.current_number;
+  reliable_link = e.reliable_link;
+  entry_body_offset = e.body_offset;
+}
+
 void PhoneBook::end_entry() {
   entry_name = std::string(kNoName);
   current_number = -1;

@@ -76,6 +76,16 @@ class PhoneBook {
   int reliable_link = 0;
   long entry_body_offset = -1;
   const std::string& current_number_text() const;
+  // The current entry as a whole, to be put back after loads that must not count.
+  struct Entry {
+    std::string name;
+    std::array<std::string, kEntryNumbers> numbers;
+    int current_number;
+    int reliable_link;
+    long body_offset;
+  };
+  Entry entry() const { return {entry_name, entry_numbers, current_number, reliable_link, entry_body_offset}; }
+  void set_entry(const Entry& e);
 
  private:
   // Runs the lines from the file position to the end of the section as a batch of the phone book.

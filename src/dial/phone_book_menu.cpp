@@ -229,10 +229,18 @@ int PhoneBookMenu::bbs_id_prompt(std::string_view mode_word) {
 int PhoneBookMenu::fill_list() {
   Settings& s = p_.settings;
   PhoneBook& book = p_.book;
+  // A failed fill leaves things as they were: the loads before it changed the
+  // settings and the current entry, and the caller does not go on with them.
+  const Settings saved_settings = s;
+  const PhoneBook::Entry saved_entry = book.entry();
   for (DialRecord* r : list.in_order()) {
     if (r->speed != 0) continue;
-    if (!book.open() || book.skip_to_entries() != PhoneBook::kLoaded || book.load_entry(r->index) != PhoneBook::kLoaded) {
+    const bool opened = book.open();
+    if (!opened || book.skip_to_entries() != PhoneBook::kLoaded || book.load_entry(r->index) != PhoneBook::kLoaded) {
       book.close();
+      s = saved_settings;
+      book.set_entry(saved_entry);
+      if (opened) p_.ui.ui_message(sjis("電話帳にエントリ ") + std::to_string(r->index) + sjis(" がありません"));
       p_.ui.ui_bell();
       return 1;
     }
@@ -326,9 +334,9 @@ int PhoneBookMenu::key_loop(int last) {
         }
         break;
       case 'D':
-        background_request = true;
         if (!list.empty()) cursor = list.head().index;
-        fill_list();
+        if (fill_list() != 0) break;  // said and rung; the menu stays
+        background_request = true;
         return cursor;
       case 'X':
         p_.ext_dialer.hand_over(cursor);

@@ -9,6 +9,7 @@
 
 #include "core/program.h"
 #include "dial/dial_rig.h"
+#include "platform/sim/sim_processes.h"
 
 namespace tw {
 namespace {
@@ -159,6 +160,48 @@ TEST(PhoneBookMenu, TwentyRowsHoldFewerEntries) {
     std::string bottom;
     screen_after(r, "", [&] { bottom = r.row(20); });
     EXPECT_NE(bottom.find("INS,DEL,CLR"), std::string::npos) << bottom;
+  }
+}
+
+TEST(PhoneBookMenu, AListEntryThatIsGoneLeavesTheSettingsAndGoesNoFurther) {
+  // Hosts 0 and 2 were marked, then host 2 went from the file. Whoever fills
+  // the list (D, a dial in the background, X) finds it gone, says so, puts
+  // back what the load before it changed and goes no further.
+  enum class Way { kDKey, kBackgroundDial, kXKey };
+  for (const Way way : {Way::kDKey, Way::kBackgroundDial, Way::kXKey}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    DialRig r;
+    SimProcesses procs{r.host};
+    r.m.use_processes(procs);
+    r.p.settings.dialcmd = "DT";
+    r.p.settings.speed = 1200;
+    r.book("T\n\nHost0,9600,401\n#\nset dialcmd=DP\n\nHost1,2400,402\n#\n");
+    r.p.book_menu.list.add(0);
+    r.p.book_menu.list.add(2);
+    std::string seen;
+    r.on_wait([&] { seen += r.screen(); });
+    if (way == Way::kBackgroundDial) {
+      r.line.expect("ATZ\r").reply("ATZ\r\r\nOK\r\n");
+      r.p.book_menu.background_request = true;
+      r.p.dialer.dial(0);
+      seen += r.screen();
+      r.p.settings.speed = 1200;  // the dial's own load of host 0 counts
+    } else {
+      r.type(way == Way::kDKey ? "D" : "X");
+      r.type_at(r.m.now_ms() + 1000, "\x1B");
+      EXPECT_EQ(r.p.book_menu.menu(), -1);  // the menu stayed until ESC
+      EXPECT_FALSE(r.p.book_menu.background_request);
+    }
+    EXPECT_NE(seen.find("電話帳にエントリ 2 がありません"), std::string::npos) << seen;
+    EXPECT_FALSE(r.p.bg_redial.active());
+    EXPECT_EQ(r.p.settings.dialcmd, "DT");
+    EXPECT_EQ(r.p.settings.speed, 1200);
+    EXPECT_TRUE(procs.requests.empty());
+    EXPECT_EQ(r.p.state.quit_flag, 0);
+    EXPECT_EQ(r.p.book.file(), nullptr);
+    // Nothing was dialled with what an unfilled record holds.
+    r.m.delay_ms(10000);
+    EXPECT_EQ(r.line.sent().find("AT401"), std::string::npos) << r.line.sent();
   }
 }
 
