@@ -65,6 +65,12 @@ void ExternalDialer::shut_down() {
 void ExternalDialer::hand_over(int entry) {
   PhoneBook& book = p_.book;
   PhoneBookMenu& menu = p_.book_menu;
+  // The dialer takes over a serial device; the built-in modem, a connection
+  // or a program as the host ends with this process, and the program with it.
+  if (p_.m.serial.line().device_path().empty()) {
+    p_.ui.ui_bell();
+    return;
+  }
   if (!p_.dialer.no_at_mode) p_.sender.send_string_paced("AT");
   p_.sender.send_string_paced(p_.settings.initcmd);
   p_.sender.send_string_paced("\r");

@@ -20,9 +20,10 @@ class ExternalDialer {
   ExternalDialer(const ExternalDialer&) = delete;
   ExternalDialer& operator=(const ExternalDialer&) = delete;
 
-  // Ends the program in favour of the dialer. Returns when the phone book,
-  // the entry or the list file cannot be had, or the carrier is present (a
-  // beep, the menu stays), and when the dialer cannot be started (said; the
+  // Ends the program in favour of the dialer. Returns when the line is no
+  // serial device, the phone book, the entry or the list file cannot be had,
+  // or the carrier is present (a beep, the menu stays), and when the dialer
+  // cannot be started (said; the
   // program's state is shut down and state.exit_code is the entry index).
   void hand_over(int entry);
 

@@ -28,6 +28,7 @@ struct HandOverRig : DialRig {
   SimProcesses procs{host};
   HandOverRig() {
     m.use_processes(procs);
+    line.set_device_path("/dev/ttyS0");
     p.state.program_dir = "A:\\";
     p.settings.modemcmd = "X4";
     p.settings.unrelcmd = "&M0";
@@ -86,15 +87,18 @@ TEST(ExternalDialer, RefusalsBeepAndTheMenuStays) {
     bool carrier;
     bool book;
     bool list_file_blocked;
+    bool device = true;  // a serial device the dialer can open
   };
   const Case cases[] = {
       {"carrier present", 0, true, true, false},
       {"no phone book", 0, false, false, false},
       {"no such entry", 7, false, true, false},
       {"QXDIAL.DAT cannot be created", 0, false, true, true},
+      {"no serial device (modem, tcp, telnet, exec)", 0, false, true, false, false},
   };
   for (const Case& c : cases) {
     HandOverRig r;
+    if (!c.device) r.line.set_device_path("");
     if (!c.book) std::filesystem::remove(r.dir / "QXV.DAT");
     r.line.set_carrier(c.carrier);
     if (c.list_file_blocked) {

@@ -173,6 +173,7 @@ TEST(PhoneBookMenu, AListEntryThatIsGoneLeavesTheSettingsAndGoesNoFurther) {
     DialRig r;
     SimProcesses procs{r.host};
     r.m.use_processes(procs);
+    r.line.set_device_path("/dev/ttyS0");
     r.p.settings.dialcmd = "DT";
     r.p.settings.speed = 1200;
     r.book("T\n\nHost0,9600,401\n#\nset dialcmd=DP\n\nHost1,2400,402\n#\n");

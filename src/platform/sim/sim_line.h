@@ -48,6 +48,8 @@ class SimLine final : public Line {
   // DTR dropped hangs up as a modem does: what the host sent and the
   // program did not read yet is gone.
   void set_hang_up_drops(bool on) { hang_up_drops_ = on; }
+  // A serial device another program could open (empty: none, as the default).
+  void set_device_path(std::string path) { device_path_ = std::move(path); }
 
   // --- what the program did ---
   const std::string& sent() const { return sent_; }
@@ -75,6 +77,7 @@ class SimLine final : public Line {
   void service(int64_t now_ms) override { run(now_ms); }
   int64_t next_deadline() const override;
   std::string status() const override { return status_; }
+  std::string device_path() const override { return device_path_; }
 
  private:
   enum class Kind { kExpect, kReply, kAfter, kCarrier, kCts };
@@ -102,6 +105,7 @@ class SimLine final : public Line {
   bool real_speed_ = true;
   bool hang_up_drops_ = false;
   std::string status_;
+  std::string device_path_;
   std::vector<Change> dtr_log_, rts_log_, break_log_;
   LineFormat format_;
 };
