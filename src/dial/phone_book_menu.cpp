@@ -240,7 +240,7 @@ int PhoneBookMenu::fill_list() {
       book.close();
       s = saved_settings;
       book.set_entry(saved_entry);
-      if (opened) p_.ui.ui_message(sjis("電話帳にエントリ ") + std::to_string(r->index) + sjis(" がありません"));
+      if (opened) p_.ui.ui_message(p_.texts.trf("電話帳にエントリ %s がありません", {std::to_string(r->index)}));
       p_.ui.ui_bell();
       return 1;
     }
