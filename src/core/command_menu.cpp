@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "batch/batch_file.h"
 #include "batch/batch_prompt.h"
 #include "commands/settings.h"
 #include "core/program.h"
@@ -35,7 +36,6 @@ constexpr int kCallPromptX = 17, kCallPromptY = 10, kCallWidth = 48;
 constexpr int kSendPromptX = 33, kSendPromptY = 17, kSendWidth = 32;
 constexpr int kLineModeWidth = -78;  // line mode of the line editor
 constexpr int kBatchListRows = 10;
-constexpr size_t kBatchLineBuffer = 256;  // 255 characters a line, as batch files are read
 constexpr int kCommandEchoFirst = 0x20, kCommandEchoLast = 0x7E;
 
 int upper_key(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
@@ -348,18 +348,17 @@ void CommandMenu::batch_list() {
   Console& con = p_.con;
   const std::string path = p_.batch.batch_path("");
   std::string refusal;
-  FilePtr file = p_.m.files.open(path, "r", &refusal);
+  FilePtr file = p_.m.files.open(path, "rb", &refusal);
   if (!file) {
     con.con_puts((!refusal.empty() ? refusal : p_.texts.trf("バッチファイル[%s]が見つかりません", {path})) + "\n");
     return;
   }
   con.con_clear_window();
   con.con_cprintf("%s", p_.texts.trf("バッチ一覧 [%s] :↑↓ ROLL UP/DOWN, CR/ESC", {path}).c_str());
-  std::array<char, kBatchLineBuffer> line{};
-  while (std::fgets(line.data(), static_cast<int>(line.size()), file.get())) {
-    std::string text(line.data());
-    // Text mode: a CR before the line end is not part of the line.
-    if (text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n') text.erase(text.size() - 2, 1);
+  // The lines as the batch loader reads them, so a label is listed as the call finds it.
+  TextLine line;
+  while (read_text_line(file.get(), line, p_.state.utf8_files)) {
+    const std::string& text = line.text;
     if (text.size() < 2 || text[0] != '#') continue;
     const auto second = static_cast<uint8_t>(text[1]);
     if (std::isalnum(second) || charset::is_lead(second)) p_.picks.pick_list(0, text.substr(1));

@@ -431,6 +431,38 @@ TEST(BatchList, OffersTheLabelsAndTypesTheChosenNameAhead) {
   r.p.menu.menu_window(0);
 }
 
+TEST(BatchList, ReadsTheLabelsAsTheBatchLoaderDoes) {
+  // UTF-8 files under QXFILES=UTF8 and Shift-JIS ones otherwise give the same
+  // labels; the rest of an over-long line is no label of its own.
+  const std::string long_line = "#a" + std::string(253, 'x') + "#fake\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"UTF-8", "#ログイン\n" + long_line + "#zmodem\n", true},
+      {"Shift-JIS", sjis("#ログイン\r\n") + long_line + "#zmodem\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRig r;
+    test::TempDir dir;
+    dir.file("QX.BCH", c.file);
+    r.m.files.set_root(dir.path());
+    r.m.files.set_current_dir(dir.path());
+    r.p.state.utf8_files = c.utf8;
+    r.p.menu.menu_window(1);
+    r.host.type("\r");
+    r.p.menu.batch_list();
+    while (r.p.con.con_peek_stuffed() != 0) r.p.con.con_read_command_key();
+    EXPECT_EQ(screen_row(r.m.vram, 0), " ログイン");
+    EXPECT_EQ(screen_row(r.m.vram, 1).substr(0, 4), " axx");
+    EXPECT_EQ(screen_row(r.m.vram, 2), " zmodem");
+    r.p.menu.menu_window(0);
+  }
+}
+
 TEST(CommandMenu, CallChosenFromTheLabelListRunsThatBatch) {
   MenuRig r;
   test::TempDir dir;
