@@ -10,7 +10,7 @@
 namespace tw {
 
 // Every member exists here, so each callback can be joined to its peer.
-Program::Program(Machine& machine) : m(machine) {
+Program::Program(Machine& machine) : m(machine), serial(*this, machine) {
   // The serial driver's reports and questions.
   serial.hooks.rx_line_byte = [this](uint8_t b) { pump.pump_byte(b); };  // no line-end completion
   serial.hooks.carrier_rose = [this] { access.carrier_rose(); };

@@ -69,7 +69,7 @@ class Program {
   Machine& m;
   Settings settings;
   Texts texts;  // the interface language, chosen at entry
-  Serial serial{*this};
+  Serial serial;  // given the machine by the constructor
   Fepctl fep;
   Console con{*this};
   Pump pump{*this};

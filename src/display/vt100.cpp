@@ -12,7 +12,6 @@
 namespace tw {
 
 Vt100::Vt100(Program& p) : p_(p) {
-  bottom_margin = lines() - 1;
   seq_.reserve(kSequenceMax);
   vt102_reset();
 }

@@ -32,8 +32,9 @@ class Vt100 {
   Vt100& operator=(const Vt100&) = delete;
 
   // Scroll region, rows counted from 1; the terminal reset sets it again.
+  // Until then the region of the 25-row screen every program starts on.
   int top_margin = 1;
-  int bottom_margin = 24;
+  int bottom_margin = kRows - 1;
   uint8_t attr = kPlainAttr;  // what SGR works on
   // With vt102 on, what a VT102 renders beyond the attribute byte: bold and
   // the colours as the host named them.

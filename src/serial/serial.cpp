@@ -7,7 +7,7 @@
 
 namespace tw {
 
-Serial::Serial(Program& p) : p_(p), m_(p.m), s_(p.settings), irq_(p.m, p.settings, ring_) {}
+Serial::Serial(Program& p, Machine& m) : p_(p), m_(m), s_(p.settings), irq_(m, p.settings, ring_) {}
 
 bool Serial::attach_line(std::string_view text, const std::string& program_dir, std::string& message) {
   if (!m_.line_opener) return true;  // nothing to plug in (a test's machine)

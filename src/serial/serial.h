@@ -55,7 +55,9 @@ class Serial {
     std::function<void(const std::string&)> line_message;  // a line's trouble, shown once
   };
 
-  explicit Serial(Program& p);
+  // The machine comes as its own argument: a member's constructor reads
+  // nothing of the Program, which may not be built that far yet.
+  Serial(Program& p, Machine& m);
   Serial(const Serial&) = delete;
   Serial& operator=(const Serial&) = delete;
 
