@@ -109,6 +109,112 @@ TEST(Dialer, CountdownEndsInARedialAndShowsTheSeconds) {
   EXPECT_EQ(r.sent_count("ATD1\r"), 2);
 }
 
+TEST(Dialer, AnIncomingCallEndsTheBusyCountdown) {
+  // Text from the line during the countdown is taken unseen; an 'N' in it
+  // (the modem's RING) is a call coming in: the dial ends, no redial.
+  struct Case {
+    const char* text;
+    int result;
+    int dials;
+    bool said;
+  };
+  const Case cases[] = {
+      {"\r\nRING\r\n", Dialer::kFailed, 1, true},
+      {"\r\nOK\r\n", Dialer::kConnected, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DialRig r;
+    r.book(one_host("1"));
+    r.p.settings.busywait = 30;
+    r.line.expect("ATZ\r").reply("\r\nOK\r\n");
+    r.line.expect("ATD1\r").reply("\r\nBUSY\r\n").after(5000).reply(c.text);
+    r.line.expect("ATD1\r").reply("\r\nCONNECT 2400\r\n").carrier(true);
+    EXPECT_EQ(r.p.dialer.dial_one_entry(0), c.result);
+    EXPECT_EQ(r.sent_count("ATD1\r"), c.dials);
+    EXPECT_EQ(r.screen().find("電話がかかってきました") != std::string::npos, c.said) << r.screen();
+    EXPECT_EQ(r.screen().find(c.text + 2), std::string::npos) << r.screen();  // not shown
+    if (c.said) {
+      EXPECT_LT(r.m.now_ms(), 10000);
+    }
+  }
+}
+
+TEST(Dialer, TheDialTimeLimitEndsTheRedialing) {
+  // Busy every 30 s: dials at 0, 30.5 and 61 s. A limit of one minute has
+  // passed at the third busy answer, two minutes at the fifth; without one
+  // maxdial ends it.
+  struct Case {
+    int minutes;
+    int dials;
+  };
+  for (const Case c : {Case{1, 3}, Case{2, 5}, Case{0, 8}}) {
+    SCOPED_TRACE(c.minutes);
+    DialRig r;
+    r.book(one_host("1"));
+    r.p.settings.busywait = 30;
+    r.p.settings.maxdial = 8;
+    if (c.minutes > 0) r.p.dialer.set_dial_time_limit(c.minutes);
+    r.line.expect("ATZ\r").reply("\r\nOK\r\n");
+    for (int n = 0; n < 10; ++n) r.line.expect("ATD1\r").reply("\r\nBUSY\r\n");
+    EXPECT_EQ(r.p.dialer.dial_one_entry(0), Dialer::kFailed);
+    EXPECT_EQ(r.sent_count("ATD1\r"), c.dials);
+  }
+}
+
+TEST(Dialer, RingingIsReadPastAndOkDialsAgain) {
+  struct Case {
+    const char* answer;
+    int dials;
+  };
+  for (const Case c : {Case{"RINGING", 1}, Case{"OK", 2}}) {
+    SCOPED_TRACE(c.answer);
+    DialRig r;
+    r.book(one_host("1"));
+    r.line.expect("ATZ\r").reply("\r\nOK\r\n");
+    r.line.expect("ATD1\r").reply(std::string("\r\n") + c.answer + "\r\n").after(2000);
+    if (c.dials == 2) r.line.expect("ATD1\r");
+    r.line.reply("\r\nCONNECT 2400\r\n").carrier(true);
+    r.line.expect("hello\r");
+    EXPECT_EQ(r.p.dialer.dial_one_entry(0), Dialer::kConnected);
+    EXPECT_EQ(r.sent_count("ATD1\r"), c.dials);
+    EXPECT_TRUE(r.line.script_done());
+  }
+}
+
+TEST(Dialer, NonStopGoesOnToTheNextHostOnceTheCallIsOver) {
+  // Two hosts in the list; the first answers and its login part ends. In
+  // non-stop mode the second is dialled when the first has hung up.
+  struct Case {
+    bool nostop;
+    bool hang_up;
+    bool second_dialled;
+  };
+  const Case cases[] = {
+      {true, true, true},
+      {true, false, false},  // still connected: the user has the line
+      {false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nostop << c.hang_up);
+    DialRig r;
+    r.book("Book,2400\n\nOne,2400,1\n#\nsendln one\nwait \"bye\",5\n\nTwo,2400,2\n#\nsendln two\n");
+    r.p.settings.nostop = c.nostop;
+    for (int i : {0, 1}) r.p.book_menu.list.add(i);
+    r.line.expect("ATZ\r").reply("\r\nOK\r\n");
+    r.line.expect("ATD1\r").reply("\r\nCONNECT 2400\r\n").carrier(true);
+    r.line.expect("one\r").reply("bye\r\n");
+    if (c.hang_up) r.line.carrier(false);
+    r.line.expect("ATZ\r").reply("\r\nOK\r\n");
+    r.line.expect("ATD2\r").reply("\r\nCONNECT 2400\r\n").carrier(true);
+    r.line.expect("two\r");
+    r.p.dialer.dial(-1);
+    EXPECT_EQ(r.sent_count("ATD2\r"), c.second_dialled ? 1 : 0);
+    EXPECT_EQ(r.line.script_done(), c.second_dialled);
+    EXPECT_EQ(r.p.book_menu.list.size(), c.second_dialled ? 0u : 1u);
+  }
+}
+
 TEST(Dialer, MultiDialListOfThreeWhereTheSecondConnects) {
   DialRig r;
   r.book("Book,2400\n\nOne,2400,1\n#\nsendln one\n\nTwo,2400,2\n#\nsendln two\n\nThree,2400,3\n#\nsendln three\n");
