@@ -92,8 +92,8 @@ void Startup::refuse(std::string_view utf8_message, std::string_view what) {
 int Startup::parse_command_line(std::vector<std::string>& args) {
   int n = 0;
   for (size_t i = 1; i < args.size(); ++i) {
-    // The long form users of other programs type first.
-    const std::string arg = args[i] == "--help" ? std::string("-h") : args[i];
+    // The long forms users of other programs type first.
+    const std::string arg = args[i] == "--help" ? std::string("-h") : args[i] == "--version" ? std::string("-v") : args[i];
     if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
       apply_option(arg, n, args);
       if (p_.state.exit_code >= 0) break;

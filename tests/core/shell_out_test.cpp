@@ -110,6 +110,30 @@ TEST(ShellOut, EmptyCommandIsAnInteractiveShellThatF10Leaves) {
   EXPECT_EQ(r.m.keydefs.get(ShellOut::kFkeyReturn), own_f10);
 }
 
+TEST(ShellOut, TheCommandLineHoldsTheSendRecipeWithAFiftyTwoCharacterName) {
+  // The recipe the README gives for a zmodem upload, and the line's limit of
+  // 78 characters, the prefix counted.
+  const std::string name(52, 'f');
+  const std::string recipe = "*sz -vv " + name + " <$QXPORT >$QXPORT";
+  ASSERT_EQ(recipe.size(), 78u);
+  struct Case {
+    std::string typed;
+    std::string run;
+  };
+  const Case cases[] = {
+      {recipe, recipe.substr(1)},
+      {recipe + "X", recipe.substr(1)},  // the 79th is not taken
+  };
+  for (const Case& c : cases) {
+    ShellRig r;
+    r.procs.then([](const SimProcesses::Request&) { return 0; });
+    r.host.type(c.typed + "\r");
+    r.p.shell.shell_out(false, false);
+    ASSERT_EQ(r.procs.requests.size(), 1u);
+    EXPECT_EQ(r.last().name, c.run);
+  }
+}
+
 TEST(ShellOut, NoEchoAndEscapeAtThePrompt) {
   ShellRig r;
   r.host.type("-dir\r");

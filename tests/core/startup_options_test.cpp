@@ -131,10 +131,14 @@ TEST(Options, HelpPrintsTheBannerAndEveryHelpLine) {
     EXPECT_NE(r.host.plain.find(sjis("-a        : オートパイロット完了後，ＭＳ−ＤＯＳに戻る\n")), std::string::npos);
     EXPECT_EQ(r.p.state.exit_code, 0) << arg;
   }
-  OptionsRig v;
-  v.parse({"-v"});
-  EXPECT_EQ(v.host.plain, kBanner);
-  EXPECT_EQ(v.p.state.exit_code, 0);
+  // The version, in the long form too; nothing after it is read.
+  for (const char* arg : {"-v", "/V", "--version"}) {
+    OptionsRig v;
+    v.parse({arg, "-dlater"});
+    EXPECT_EQ(v.host.plain, kBanner) << arg;
+    EXPECT_EQ(v.p.state.exit_code, 0) << arg;
+    EXPECT_EQ(v.p.state.phone_book_name, "QXV.DAT") << arg;
+  }
 }
 
 TEST(Options, SpeedStringOfTheFirstDashSCounts) {
