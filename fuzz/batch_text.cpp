@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/sim/sim_line.h"
 #include "work_clock.h"
+#include "fuzz_machine.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        "#f\n" + std::string(reinterpret_cast<const char*>(data), size));
   // ESC every 400 virtual ms: twice within a second, as a user stops a batch
   // that keeps asking for keys (a lone ESC is an answer there).
-  tw::fuzz::WorkClock clock({}, 400);
-  tw::Machine m(clock);
+  tw::fuzz::FuzzMachine<tw::fuzz::WorkClock> fm(std::string_view{}, 400);
+  tw::Machine& m = fm.m;
   m.files.set_root(dir);
   m.files.set_current_dir(dir);
   tw::SimLine& line = tw::attach_sim_line(m);

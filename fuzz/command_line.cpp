@@ -15,6 +15,7 @@
 #include "core/program.h"
 #include "platform/machine.h"
 #include "work_clock.h"
+#include "fuzz_machine.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string& dir = home();
-  tw::fuzz::WorkClock clock({}, 20);
-  tw::Machine m(clock);
+  tw::fuzz::FuzzMachine<tw::fuzz::WorkClock> fm(std::string_view{}, 20);
+  tw::Machine& m = fm.m;
   m.files.set_root(dir);
   m.files.set_current_dir(dir);
   tw::Program p(m);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/program.h"
+#include "fuzz_machine.h"
 #include "platform/machine.h"
 #include "platform/sim/sim_host.h"
 
@@ -25,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const Options o{data[0]};
   const Options own{data[1]};
-  tw::SimHost host;
-  tw::Machine m{host};
+  tw::fuzz::FuzzMachine<tw::SimHost> fm;
+  tw::Machine& m = fm.m;
   tw::Program p{m};
   p.con.con_set_mode(0);
   p.con.con_set_window(1, p.settings.lines - 1);

@@ -8,14 +8,15 @@
 #include <string>
 
 #include "core/program.h"
+#include "fuzz_machine.h"
 #include "platform/machine.h"
 #include "platform/sim/sim_host.h"
 
 namespace {
 
 struct Side {
-  tw::SimHost host;
-  tw::Machine m{host};
+  tw::fuzz::FuzzMachine<tw::SimHost> fm;
+  tw::Machine& m = fm.m;
   tw::Program p{m};
   std::string line;  // replies
 

@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "platform/machine.h"
 #include "work_clock.h"
+#include "fuzz_machine.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string& dir = tw::fuzz::scratch_dir("help");
   tw::fuzz::write_file(dir + "/QXV.HLP", file);
-  tw::fuzz::WorkClock clock(keys, 20);
-  tw::Machine m(clock);
+  tw::fuzz::FuzzMachine<tw::fuzz::WorkClock> fm(keys, 20);
+  tw::Machine& m = fm.m;
   m.files.set_root(dir);
   m.files.set_current_dir(dir);
   tw::Program p(m);

@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/sim/sim_line.h"
 #include "work_clock.h"
+#include "fuzz_machine.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string sep = (choice & 8) ? "=" : " ";
 
   const std::string& dir = tw::fuzz::scratch_dir("set");
-  tw::fuzz::WorkClock clock({}, 20);
-  tw::Machine m(clock);
+  tw::fuzz::FuzzMachine<tw::fuzz::WorkClock> fm(std::string_view{}, 20);
+  tw::Machine& m = fm.m;
   m.files.set_root(dir);
   m.files.set_current_dir(dir);
   tw::SimLine& line = tw::attach_sim_line(m);

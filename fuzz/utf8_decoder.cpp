@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/program.h"
+#include "fuzz_machine.h"
 #include "platform/charset.h"
 #include "platform/machine.h"
 #include "platform/sim/sim_host.h"
@@ -75,9 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // One program for the whole run (making one costs more than the input):
   // the decoder's state is all in the kanji converter, reset for each input.
-  static tw::SimHost host;
-  static tw::Machine m{host};
-  static tw::Program p{m};
+  static tw::fuzz::FuzzMachine<tw::SimHost> fm;
+  static tw::Program p{fm.m};
   p.kanji.kanji_reset();
   tw::Settings& s = p.settings;
   s.rkanji = tw::kCodeUtf8;

@@ -40,15 +40,23 @@ size_t AutoStart::run_before_start(std::span<const uint8_t> text) const {
   return text.size();
 }
 
-// The host is quiet when nothing more has come since the trigger: what
-// already waited behind it came in the same read and is no sign of more
-// (lrzsz's first frame ends in two bytes the watcher never sees), as long as
-// it is a short tail.
+bool AutoStart::only_frame_tail() const {
+  const RxRing& ring = p_.serial.ring();
+  const size_t behind = ring.waiting();
+  if (behind > kFrameTail.size()) return false;
+  for (size_t i = 0; i < behind; ++i)
+    if (ring.at(i) != static_cast<uint8_t>(kFrameTail[i])) return false;
+  return true;
+}
+
+// The host is quiet when nothing has come behind the trigger but the end of
+// lrzsz's start frame, and nothing more since.
 void AutoStart::fire() {
   firing_ = true;
   Machine& m = p_.m;
   const size_t behind = p_.serial.ring().waiting();
-  const auto quiet = [&] { return behind <= kTailBytes && p_.serial.ring().waiting() <= behind; };
+  const bool tail_only = only_frame_tail();
+  const auto quiet = [&] { return tail_only && p_.serial.ring().waiting() <= behind; };
   m.delay_ms(kQuietMs);
   if (quiet()) {
     p_.ui.ui_message(p_.texts.tr("自動起動"));

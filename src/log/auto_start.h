@@ -17,10 +17,11 @@ class AutoStart {
   static constexpr size_t kTextMax = 127;  // bytes of the trigger and of the command
   static constexpr int64_t kQuietMs = 200;    // the host must be quiet this long
   static constexpr int64_t kConfirmMs = 800;  // the message shows this long before the start
-  // Bytes that came with the trigger and wait behind it (a line end, the
-  // rest of a protocol frame) and still count as quiet; more is a burst the
-  // trigger stands in the middle of.
-  static constexpr size_t kTailBytes = 16;
+  // What may wait behind the trigger and still count as quiet: the end of
+  // lrzsz's start frame (the hex header's "\r", then LF with its top bit
+  // set and XON), which comes in the same write as the header and which the
+  // watcher never sees. Anything else behind the trigger is more text.
+  static constexpr std::string_view kFrameTail = "\x8A\x11";
 
   explicit AutoStart(Program& p) : p_(p) {}
   AutoStart(const AutoStart&) = delete;
@@ -43,6 +44,8 @@ class AutoStart {
  private:
   void fire();
   bool armed() const { return !trigger_.empty() && !firing_; }
+  // The bytes waiting behind the trigger are none, or lrzsz's frame end.
+  bool only_frame_tail() const;
   // The characters of the trigger matched after b, from matched before it.
   size_t next_match(size_t matched, uint8_t b) const;
 

@@ -49,6 +49,8 @@ class RxRing {
   void skip(size_t n) { r_ = (r_ + std::min(n, waiting())) % kSize; }
   // The next byte, or -1 when empty.
   int peek() const { return empty() ? -1 : buf_[r_]; }
+  // The waiting byte i places behind the next one (i < waiting()).
+  uint8_t at(size_t i) const { return buf_[(r_ + i) % kSize]; }
   // Takes the next byte; the ring must not be empty.
   uint8_t take() {
     const uint8_t b = buf_[r_];

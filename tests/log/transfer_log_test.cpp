@@ -56,15 +56,17 @@ struct AutoRig : LogRig {
   AutoRig() {
     m.use_processes(procs);
     line.set_carrier(true);
-    p.autostart.set_auto_start("**\x18" "B00", "D*rz -vvv\r");
+    p.autostart.set_auto_start(kHeader, "D*rz -vvv\r");
   }
+  // lrzsz's first hex header (ZRQINIT) up to its CR, as README sets it.
+  static constexpr const char* kHeader = "**\x18" "B00000000000000\r";
 };
 
 TEST(AutoStart, TriggerSplitAcrossReadsThenQuietTypesTheCommandIntoTheMenu) {
   AutoRig r;
   r.receive("rz\r**\x18");
   EXPECT_TRUE(r.procs.requests.empty());
-  r.receive("B00000000");
+  r.receive("B00000000000000\r");
   ASSERT_EQ(r.procs.requests.size(), 1u);
   EXPECT_EQ(r.procs.requests[0].kind, SimProcesses::Kind::Shell);
   EXPECT_EQ(r.procs.requests[0].name, "rz -vvv");
@@ -75,7 +77,7 @@ TEST(AutoStart, MoreTextWithinTheQuietTimeOrEscCancels) {
   {
     AutoRig r;
     r.line.after(100).reply("more text");
-    r.receive("**\x18" "B00");
+    r.receive(AutoRig::kHeader);
     EXPECT_TRUE(r.procs.requests.empty());
     EXPECT_EQ(r.screen().find("自動起動"), std::string::npos);
   }
@@ -83,32 +85,54 @@ TEST(AutoStart, MoreTextWithinTheQuietTimeOrEscCancels) {
     // In the middle of a burst that has all arrived already.
     AutoRig r;
     for (char c : std::string(40, 'x')) r.p.serial.ring().store(static_cast<uint8_t>(c));
-    r.receive("**\x18" "B00");
+    r.receive(AutoRig::kHeader);
     EXPECT_TRUE(r.procs.requests.empty());
   }
   {
     AutoRig r;
     r.line.after(600).reply("x");
-    r.receive("**\x18" "B00");
+    r.receive(AutoRig::kHeader);
     EXPECT_TRUE(r.procs.requests.empty());
     EXPECT_NE(r.screen().find("起動中止"), std::string::npos);
   }
   {
     AutoRig r;
     r.host.type("\x1B", r.host.now_ms() + 500);
-    r.receive("**\x18" "B00");
+    r.receive(AutoRig::kHeader);
     EXPECT_TRUE(r.procs.requests.empty());
     EXPECT_NE(r.screen().find("起動中止"), std::string::npos);
     EXPECT_FALSE(r.host.keys_pending());
   }
 }
 
-TEST(AutoStart, ATriggerEndingInsideARunOfTextCountsOnlyWhatCameBehindIt) {
-  // Through the terminal loop, which shows plain text in runs: fourteen
-  // bytes behind the trigger are a short tail, however long the run it
-  // ends in.
+TEST(AutoStart, TextBehindTheTriggerInTheSameReadCancelsButLrzszsFrameEndDoesNot) {
+  struct Case {
+    std::string trigger, behind;  // behind: what came in the same read
+    bool starts;
+  } cases[] = {
+      {AutoRig::kHeader, "", true},
+      {AutoRig::kHeader, "\x8A\x11", true},  // the frame end the watcher never sees
+      {AutoRig::kHeader, "\x8A", true},
+      {AutoRig::kHeader, "\x8A\x11" "x", false},
+      {AutoRig::kHeader, "\x11", false},
+      {"GO!", "more", false},
+      {"GO!", "\r\n", false},
+      {"GO!", "m", false},
+  };
+  for (const Case& c : cases) {
+    AutoRig r;
+    r.p.autostart.set_auto_start(c.trigger, "D*rz -vvv\r");
+    for (char b : c.behind) r.p.serial.ring().store(static_cast<uint8_t>(b));
+    r.receive(c.trigger);
+    EXPECT_EQ(r.procs.requests.size(), c.starts ? 1u : 0u) << c.trigger << " + " << c.behind;
+  }
+}
+
+TEST(AutoStart, LrzszsStartFrameThroughTheTerminalLoopStartsTheReceive) {
+  // Plain text is shown in runs: the run stops at the trigger, and the
+  // frame's end waits behind it in the ring.
   AutoRig r;
-  r.line.feed("**\x18" "B00" + std::string(AutoStart::kTailBytes - 2, '0'));
+  r.line.feed(std::string("rz\r") + AutoRig::kHeader + "\x8A\x11");
   KeyEvent esc;
   esc.scan = scan::kEsc;
   esc.bytes = "\x1B";
@@ -139,7 +163,7 @@ TEST(AutoStart, AutoCommandSetsShowsAndSwitchesOff) {
   std::string off = "";
   cmd_auto(r.p, off, 0);
   EXPECT_EQ(r.p.autostart.trigger(), "");
-  r.receive("**\x18" "B00");
+  r.receive(AutoRig::kHeader);
   EXPECT_TRUE(r.procs.requests.empty());
   // Texts longer than their fields are cut.
   r.p.autostart.set_auto_start(std::string(300, 'a'), std::string(300, 'b'));

@@ -9,14 +9,17 @@
 #include <string_view>
 
 #include "platform/sim/sim_printer_device.h"
+#include "platform/sim/sim_processes.h"
 #include "session_rig.h"
 
 namespace tw {
 
 struct PathRig : SessionRig {
   SimPrinterDevice prn;
+  SimProcesses procs{host};  // the fuzz target's inputs start no process
   explicit PathRig(const std::function<void(Program&)>& set) {
     m.use_printer(prn);
+    m.use_processes(procs);
     p.settings.printer = 1;
     p.term.terminal_reset();
     set(p);
