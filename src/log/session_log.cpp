@@ -154,15 +154,9 @@ void SessionLog::show_counter() {
   p_.fkeys.fkey_define(kCounterKey, buf);
 }
 
-uint64_t SessionLog::free_space() const {
-  const std::string& path = last_path_;
-  int drive = 0;
-  if (path.size() >= 2 && path[1] == ':') {
-    const char d = static_cast<char>(path[0] & ~0x20);
-    if (d >= 'A' && d <= 'Z') drive = d - 'A' + 1;
-  }
-  return p_.m.files.free_space(drive);
-}
+// Every drive letter names the same tree here: the log's own file system is
+// the drive the log is written to.
+uint64_t SessionLog::free_space() const { return p_.m.files.free_space_of(last_path_); }
 
 void SessionLog::logon_block() {
   if (!p_.settings.redundancy || logon_written_) return;

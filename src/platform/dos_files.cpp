@@ -326,6 +326,17 @@ FilePtr DosFiles::open(std::string_view dos, const char* mode, std::string* refu
   return FilePtr(f);
 }
 
+uint64_t DosFiles::free_space_of(std::string_view dos) const {
+  const std::string path = posix_path(dos);
+  struct statvfs vfs{};
+  if (::statvfs(path.c_str(), &vfs) != 0) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? cwd_ : slash == 0 ? "/" : path.substr(0, slash);
+    if (::statvfs(dir.c_str(), &vfs) != 0) return 0;
+  }
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
 FilePtr DosFiles::open_stream(std::string_view dos) const {
   const int fd = ::open(posix_path(dos).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;

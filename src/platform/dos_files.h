@@ -111,6 +111,10 @@ class DosFiles {
 
   // INT 21h 36h: free bytes on a drive (0 = the current one); 0 on failure.
   uint64_t free_space(int drive) const;
+  // Free bytes on the file system that holds a file (or, when the file is
+  // not there, its directory): a drive letter names no disk of its own
+  // here, the file's own file system is the drive it is written to.
+  uint64_t free_space_of(std::string_view dos) const;
 
   // fopen of a DOS name (modes as fopen's). A file opened to read is taken
   // in whole by read_input_file (regular files only, a size cap, ESC live

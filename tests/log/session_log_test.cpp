@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
+#include <filesystem>
 
 #include "log/log_rig.h"
 
@@ -74,6 +78,35 @@ TEST(SessionLog, OpeningAppendsAndTextModeWritesOverCtrlZ) {
   r.p.log.put_text("two\r\n");
   r.p.log.close();
   EXPECT_EQ(r.file("X.LOG"), "one\r\n\x1atwo\r\n");
+}
+
+TEST(SessionLog, TheFreeSpaceShownIsThatOfTheLogsOwnFileSystem) {
+  // The log on another file system (a tmpfs) than the current directory.
+  struct statvfs here{}, there{};
+  struct stat a{}, b{};
+  std::string tmpl = "/dev/shm/tw-log-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) GTEST_SKIP() << "no /dev/shm";
+  const std::string other = tmpl;
+  LogRig r;
+  r.m.files.set_root("/");
+  if (::stat(other.c_str(), &a) != 0 || ::stat(r.dir.path().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+    ::rmdir(other.c_str());
+    GTEST_SKIP() << "/dev/shm is not a file system of its own here";
+  }
+  r.p.settings.logname = other + "/X.LOG";
+  ASSERT_TRUE(r.p.log.open(true, true));
+  r.p.log.close();
+  ASSERT_EQ(::statvfs(other.c_str(), &there), 0);
+  ASSERT_EQ(::statvfs(r.dir.path().c_str(), &here), 0);
+  std::filesystem::remove_all(other);
+  const std::string screen = r.screen();
+  const size_t at = screen.find("Disk free space ");
+  ASSERT_NE(at, std::string::npos) << screen;
+  const double shown = std::stod(screen.substr(at + 16));
+  const double log_fs = static_cast<double>(there.f_bavail) * there.f_frsize;
+  const double cwd_fs = static_cast<double>(here.f_bavail) * here.f_frsize;
+  // Others may write meanwhile: the figure is the one nearer the log's.
+  EXPECT_LT(std::abs(shown - log_fs), std::abs(shown - cwd_fs)) << screen;
 }
 
 TEST(SessionLog, VerboseOpenAndFilesThatCannotBeMade) {
