@@ -58,18 +58,12 @@ std::vector<TransferFound> read_transfer_rows(std::span<const std::string> scree
   for (int r = first; xfl == 0 && r <= last; ++r) {
     const std::string_view row = row_at(r);
     if (letter == 'p' || letter == 'P') size = std::max(size, number_at(row));
-    if (starts(row, kLrzSend, kLrzReceive)) {
-      if (lrz) out.push_back(*lrz);
-      letter = row[0] == 'S' ? 'Z' : 'z';
-      lrz = TransferFound{letter, std::string(trim_end(skip_blanks(after(row, ':')))), 0};
-    } else if (lrz && starts(row, kLrzSent, kLrzReceived)) {
-      lrz->size = number_at(skip_blanks(after(row, ':')));
-    } else if (starts(row, "Receive", "Send Fi")) {
+    if (starts(row, "Receive", "Send Fi")) {
       letter = row[0] == 'S' ? 'V' : 'v';
       const std::string_view rest = after(row, ':');
       name = word_at(skip_blanks(rest));
       size = number_at(skip_blanks(after(rest, ':')));
-    } else if (starts(row, "Receivi", "Sending")) {
+    } else if (starts(row, "Receivi", "Sending") && row.find('\'') != std::string_view::npos) {
       letter = row[0] == 'S' ? 'P' : 'p';
       const std::string_view quoted = after(row, '\'');
       name = quoted.substr(0, quoted.find('\''));
@@ -85,6 +79,14 @@ std::vector<TransferFound> read_transfer_rows(std::span<const std::string> scree
       name = quoted.substr(0, quoted.find('"'));
       const std::string_view rest = after(quoted, ':');
       size = number_at(skip_blanks(rest.substr(0, rest.find('b'))));
+    } else if (starts(row, kLrzSend, kLrzReceive)) {
+      // lrzsz's own rows, only where none of the forms above fits (its
+      // names are not quoted, the 'p' form's are).
+      if (lrz) out.push_back(*lrz);
+      letter = row[0] == 'S' ? 'Z' : 'z';
+      lrz = TransferFound{letter, std::string(trim_end(skip_blanks(after(row, ':')))), 0};
+    } else if (lrz && starts(row, kLrzSent, kLrzReceived)) {
+      lrz->size = number_at(skip_blanks(after(row, ':')));
     }
   }
   if (lrz) out.push_back(*lrz);

@@ -40,6 +40,10 @@ TEST(TransferResult, EachRowFormGivesItsLetterNameAndSize) {
       {{"QX-DOS>sz", "Sending: big", "Bytes Sent:   1024/  30000   BPS:1620131  ETA 00:00", ""},
        {{'Z', "big", 1024}}},
       {{"QX-DOS>ls", "total 0", ""}, {{'-', "", 0}}},
+      // The forms above come first: a quoted name with a colon is the 'p'
+      // form, not lrzsz's row.
+      {{"QX-DOS>x", "Receiving: 'Q.LZH'", "4096", ""}, {{'p', "Q.LZH", 4096}}},
+      {{"QX-DOS>x", "Sending: 'R.LZH' now", "12 blocks", ""}, {{'P', "R.LZH", 12}}},
   };
   for (const Case& c : cases) EXPECT_EQ(read(c.rows), c.found) << c.rows[1];
 }
