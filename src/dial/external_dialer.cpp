@@ -26,8 +26,13 @@ std::string ExternalDialer::single_entry_text(int entry) const {
          restart_command(entry);
 }
 
+// A record is one line of the file: a line end inside a field (a modem
+// command set with "\r", a number with a stray CR) would split it into a
+// second record that the dialer dials as a host of its own, so it is left out.
 std::string ExternalDialer::list_line(const DialRecord& r) {
-  return dial_parameters(r.speed, r.modem_command, r.dial_command, r.numbers) + restart_command(r.index) + "\r\n";
+  std::string t = dial_parameters(r.speed, r.modem_command, r.dial_command, r.numbers) + restart_command(r.index);
+  std::erase_if(t, [](char c) { return c == '\r' || c == '\n'; });
+  return t + "\r\n";
 }
 
 std::string ExternalDialer::write_list_file() {

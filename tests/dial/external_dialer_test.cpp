@@ -11,6 +11,7 @@
 
 #include "core/program.h"
 #include "dial/dial_rig.h"
+#include "dial/multi_dial_list.h"
 #include "platform/sim/sim_processes.h"
 
 namespace tw {
@@ -78,6 +79,34 @@ TEST(ExternalDialer, TheMultiDialListGoesIntoQxdialDat) {
             "b1200 i&M0X4 dDT p0120-2 p p p eQX.EXE -l1\r\n"
             "b4800 i&M0X4 dDT p5 p6 p7 p8 eQX.EXE -l2\r\n");
   EXPECT_EQ(r.p.state.exit_code, 2);
+}
+
+TEST(ExternalDialer, ALineEndInsideAFieldDoesNotSplitTheRecord) {
+  DialRecord base;
+  base.index = 3;
+  base.speed = 2400;
+  base.modem_command = "X4";
+  base.dial_command = "DT";
+  base.numbers = {"1", "", "", ""};
+  struct Case {
+    const char* what;
+    std::string DialRecord::*field;
+    const char* value;
+  } cases[] = {
+      {"a modem command set with a CR", &DialRecord::modem_command, "ATZ\rX4"},
+      {"a dial command with CR LF", &DialRecord::dial_command, "DT\r\n"},
+      {"a lone LF", &DialRecord::modem_command, "\nX4"},
+  };
+  for (const Case& c : cases) {
+    DialRecord r = base;
+    r.*c.field = c.value;
+    const std::string line = ExternalDialer::list_line(r);
+    EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 2) << c.what << ": " << line;
+    EXPECT_TRUE(line.starts_with("b2400 i")) << c.what;
+  }
+  DialRecord r = base;
+  r.numbers[1] = "03\r-1";
+  EXPECT_EQ(ExternalDialer::list_line(r), "b2400 iX4 dDT p1 p03-1 p p eQX.EXE -l3\r\n");
 }
 
 TEST(ExternalDialer, RefusalsBeepAndTheMenuStays) {
