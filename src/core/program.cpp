@@ -99,7 +99,7 @@ int Program::main(std::vector<std::string> args) {
   texts.set_language(Texts::choose_language(m.env));
   state.fep_type = fep.fepctl_start();
   startup.user_screen_keep();
-  m.zone = TimeZone::from_tz(m.env.get("TZ"));
+  m.zone = TimeZone::from_tz(m.env.get("TZ"), m.host().local_zone_file());
   if (const auto line = m.env.get("QXLINE"); line && !line->empty()) state.line_name = sjis(*line);
   if (const auto files = m.env.get("QXFILES"))
     state.utf8_files = *files == "UTF8" || *files == "utf8" || *files == "UTF-8" || *files == "utf-8";

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tw {
@@ -41,6 +42,8 @@ class Host {
   // Text printed before the screen is taken over (help, option errors), in
   // Shift-JIS; the host converts it for the user's terminal.
   virtual void print_plain(std::string_view sjis) = 0;
+  // The machine's own time-zone file (read when TZ is unset); empty: none.
+  virtual std::string local_zone_file() { return {}; }
   // Rows of the user's terminal; 0 when there is none or its size is unknown.
   virtual int terminal_rows() { return 0; }
   // Hands the user's terminal to another program and takes it back.

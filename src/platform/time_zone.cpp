@@ -121,9 +121,14 @@ LocalTime civil_from_seconds(int64_t seconds) {
   return t;
 }
 
-TimeZone TimeZone::from_tz(std::optional<std::string_view> tz) {
+TimeZone TimeZone::from_tz(std::optional<std::string_view> tz, std::string_view machine_zone_file) {
   TimeZone z;
-  if (!tz || tz->empty()) return z;
+  if (!tz || tz->empty()) {
+    if (machine_zone_file.empty()) return z;
+    // The C library's form for a zone file by its path.
+    const std::string path = ":" + std::string(machine_zone_file);
+    return from_tz(std::string_view(path));
+  }
   if (z.parse_dos_form(*tz)) return z;
   z = TimeZone();
   z.system_ = true;

@@ -26,15 +26,18 @@ struct LocalTime {
 // more letters, the hours west of Greenwich (a leading '-' for east, optional
 // ":mm"), and an optional daylight-saving name, which switches on the run
 // time's fixed rule (first Sunday of April 02:00 to last Sunday of October
-// 02:00, one hour ahead). A missing or empty TZ is Japan Standard Time. Any
-// other form (a zone name such as Asia/Tokyo, a POSIX rule) is handed to the
-// system's C library, which understands those.
+// 02:00, one hour ahead). A missing or empty TZ is the machine's own zone,
+// the zone file every Linux program reads (/etc/localtime), and Japan
+// Standard Time only on a machine without one: on MS-DOS the clock itself
+// kept local time. Any other form (a zone name such as Asia/Tokyo, a POSIX
+// rule) is handed to the system's C library, which understands those.
 class TimeZone {
  public:
   static constexpr int kJapanWestSeconds = -9 * 3600;
 
   TimeZone() = default;  // Japan Standard Time
-  static TimeZone from_tz(std::optional<std::string_view> tz);
+  // machine_zone_file: the machine's zone file, empty when it has none.
+  static TimeZone from_tz(std::optional<std::string_view> tz, std::string_view machine_zone_file = {});
 
   LocalTime local(int64_t epoch_seconds) const;
   // The epoch second of a local time (fields out of range are carried over,

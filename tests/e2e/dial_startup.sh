@@ -33,12 +33,12 @@ e2e_keys "PS1='$ '; clear" Enter
 sleep 0.3
 wanted=$(TZ=JST-9 date -d '+2 hours' +%H:%M)
 
-e2e_keys "QXHOME=$home/ $program nosuch -t$wanted; echo back-\$?" Enter
+e2e_keys "TZ=JST-9 QXHOME=$home/ $program nosuch -t$wanted; echo back-\$?" Enter
 e2e_wait_for "back-" 10 || { echo "FAIL a wrong ID did not end the program"; e2e_pane; exit 1; }
 e2e_check "wrong ID said" 1 "$(e2e_pane | grep -c 'Error \[ nosuch \]: ＢＢＳ－ＩＤが間違っています')"
 e2e_check "exit code 1" 1 "$(e2e_pane | grep -c 'back-1')"
 
-e2e_keys "clear; QXHOME=$home/ $program demo -t$wanted; echo back-\$?" Enter
+e2e_keys "clear; TZ=JST-9 QXHOME=$home/ $program demo -t$wanted; echo back-\$?" Enter
 e2e_wait_for "Zzz.. I'm sleeping (until $wanted)" 10 || { echo "FAIL a right ID does not sleep"; e2e_pane; exit 1; }
 e2e_keys x
 e2e_wait_for "back-0" || e2e_check "a key ends the sleep" back-0 "$(e2e_pane)"

@@ -12,7 +12,7 @@ e2e_keys "PS1='$ '; stty -g > $E2E_TMP/before; clear" Enter
 sleep 0.3
 # A wanted time two hours ahead of Japan time, so the sleep cannot end by itself.
 wanted=$(TZ=JST-9 date -d '+2 hours' +%H:%M)
-e2e_keys "QXHOME=$home/ $program -t$wanted; echo back-\$?; stty -g > $E2E_TMP/after" Enter
+e2e_keys "TZ=JST-9 QXHOME=$home/ $program -t$wanted; echo back-\$?; stty -g > $E2E_TMP/after" Enter
 e2e_wait_for "Zzz.. I'm sleeping (until $wanted)" || { echo "FAIL no sleep line"; e2e_pane; exit 1; }
 sleep 1.2
 e2e_check "one sleep line" 1 "$(e2e_pane | grep -c "I'm sleeping")"

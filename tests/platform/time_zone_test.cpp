@@ -62,6 +62,36 @@ TEST(TimeZone, OtherFormsGoToTheSystemLibrary) {
   EXPECT_EQ(z.to_epoch(z.local(kEpoch)), kEpoch);
 }
 
+// With TZ unset the machine's zone file gives local time; TZ, when set,
+// keeps its meaning over it, and without a file the zone is Japan's.
+TEST(TimeZone, UnsetTzTakesTheMachinesZoneFile) {
+  const std::string ny = "/usr/share/zoneinfo/America/New_York";
+  if (!std::filesystem::exists(ny)) GTEST_SKIP() << "no zone database";
+  const int64_t july = kEpoch - 160 * 86400;  // 2026-07-13 01:00 UTC
+  struct Case {
+    std::optional<std::string_view> tz;
+    std::string zone_file;
+    int64_t epoch;
+    int hour;
+    bool dst;
+  };
+  const Case cases[] = {
+      {std::nullopt, ny, kEpoch, 20, false},
+      {std::nullopt, ny, july, 21, true},
+      {"", ny, kEpoch, 20, false},
+      {"JST-9", ny, kEpoch, 10, false},
+      {"GMT0", ny, kEpoch, 1, false},
+      {std::nullopt, "", kEpoch, 10, false},
+  };
+  for (const auto& c : cases) {
+    const TimeZone z = TimeZone::from_tz(c.tz, c.zone_file);
+    const LocalTime t = z.local(c.epoch);
+    EXPECT_EQ(t.hour, c.hour) << c.tz.value_or("(unset)") << " " << c.zone_file;
+    EXPECT_EQ(t.dst, c.dst) << c.tz.value_or("(unset)") << " " << c.zone_file;
+    EXPECT_EQ(z.to_epoch(t), c.epoch) << c.tz.value_or("(unset)") << " " << c.zone_file;
+  }
+}
+
 TEST(TimeZone, MachineLocalTimeRunsOnTheHostClock) {
   SimHost host;
   Machine m{host};

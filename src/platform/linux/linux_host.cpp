@@ -129,6 +129,13 @@ void LinuxHost::write_out(std::string_view bytes) {
   }
 }
 
+std::string LinuxHost::local_zone_file() {
+  // What the C library reads with TZ unset; a link into the zone database
+  // that leads nowhere is no zone.
+  constexpr const char* kZoneFile = "/etc/localtime";
+  return access(kZoneFile, R_OK) == 0 ? std::string(kZoneFile) : std::string();
+}
+
 void LinuxHost::print_plain(std::string_view text) {
   std::string out = to_locale(text);
   // Newlines of the program's own text are CR LF; a pipe wants LF. On a

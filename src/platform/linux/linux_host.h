@@ -38,6 +38,7 @@ class LinuxHost final : public Host {
   void print_plain(std::string_view sjis) override;
   void release_terminal() override;
   int terminal_rows() override { return term_rows_; }
+  std::string local_zone_file() override;
   void reclaim_terminal() override;
   int end_asked() override;
   [[noreturn]] void end_now(int sig) override;
