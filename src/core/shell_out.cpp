@@ -46,6 +46,7 @@ void ShellOut::shell_out(bool swap, bool editor) {
     if (!answer) return;
     line = p_.settings.editot;
     if (!answer->empty()) line += " " + *answer;
+    editor_args_ = *answer;
   } else {
     const auto answer = p_.prompts.ui_prompt(27, 17, "MS-DOS", "Swap ;pause +exec *log =crt", 40);
     if (!answer) return;
@@ -76,6 +77,7 @@ void ShellOut::shell_out(bool swap, bool editor) {
 
   const ChildScreen screen = !swap ? ChildScreen::Console : pre.log ? ChildScreen::Mirrored : ChildScreen::Terminal;
   const int32_t seconds = run_command(!pre.no_echo, pre.exec, pre.pause, pre.command, screen);
+  editor_args_.reset();
   if (pre.log) read_transfer_result(seconds);
 
   if (swap) {
@@ -130,15 +132,10 @@ int32_t ShellOut::run_command(bool echo, bool exec, bool pause, std::string_view
   const std::string pause_text = p_.texts.tr("\n何かキーを押して下さい. ");
   if (pause && swap) m.processes().pause_after(pause_text);
   const int64_t started = m.epoch_seconds();
-  if (exec) {
-    size_t end = 0;
-    while (end < text.size() && !ends_name(text[end])) ++end;
-    const std::vector<std::string> args = split_command_tail(text.substr(end));
-    const int status = m.processes().run_program(text.substr(0, end), args, screen);
-    p_.settings.ERRORLEVEL = status;
-  } else if (m.processes().run_shell(text, screen) == Processes::kCannotStart) {
+  const int status = start_child(exec, text, screen);
+  if (exec) p_.settings.ERRORLEVEL = status;
+  else if (status == Processes::kCannotStart)
     p_.batch.batch_error_report(p_.texts.tr("メモリ不足または COMSPEC が正しく設定されていません."));
-  }
   const int64_t ended = m.epoch_seconds();
   p_.startup.break_check(0);
 
@@ -157,6 +154,44 @@ int32_t ShellOut::run_command(bool echo, bool exec, bool pause, std::string_view
   p_.fkeys.fkey_ctrl_mode(1);
   if (p_.settings.autobs && p_.settings.bsstop) con.con_puts("\x1b" "0");
   return static_cast<int32_t>(ended - started);
+}
+
+int ShellOut::start_child(bool exec, std::string_view text, ChildScreen screen) {
+  size_t end = 0;
+  while (end < text.size() && !ends_name(text[end])) ++end;
+  const std::string_view name = text.substr(0, end);
+  Processes& procs = p_.m.processes();
+  int status = exec ? procs.run_program(name, split_command_tail(text.substr(end)), screen)
+                    : procs.run_shell(text, screen);
+  // The command interpreter says 127 when it found no such program.
+  constexpr int kShellNotFound = 127;
+  const bool not_started = status == Processes::kCannotStart || (!exec && status == kShellNotFound);
+  if (editor_args_ && not_started) status = start_fallback_editor(name, screen);
+  return status;
+}
+
+int ShellOut::start_fallback_editor(std::string_view editot_name, ChildScreen screen) {
+  Processes& procs = p_.m.processes();
+  std::vector<std::string> choices;
+  for (const char* var : {"VISUAL", "EDITOR"})
+    if (const auto v = p_.m.env.get(var); v && !v->empty()) choices.push_back(sjis(*v));  // the environment's text is the locale's
+  choices.emplace_back("vi");
+  for (const std::string& choice : choices) {
+    // A variable may carry the editor's own options ("emacs -nw").
+    std::vector<std::string> words = split_command_tail(choice);
+    if (words.empty()) continue;
+    const std::string name = words.front();
+    words.erase(words.begin());
+    for (std::string& a : split_command_tail(*editor_args_)) words.push_back(std::move(a));
+    const std::string note =
+        p_.texts.trf("エディタ %s を起動できないので %s を起動します", {editot_name, name}) + "\n";
+    p_.con.con_puts(note);
+    if (screen != ChildScreen::Console) procs.show_before(note);
+    const int status = procs.run_program(name, words, screen);
+    if (status != Processes::kCannotStart) return status;
+  }
+  p_.batch.batch_error_report(p_.texts.tr("エディタを起動できません（editot, VISUAL, EDITOR, vi のどれも）."));
+  return Processes::kCannotStart;
 }
 
 void ShellOut::read_transfer_result(int32_t seconds) {

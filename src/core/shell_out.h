@@ -2,6 +2,7 @@
 // editor and taking it back with the line still up; the results of an
 // external file transfer; and the msdos command.
 #pragma once
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,7 +42,15 @@ class ShellOut {
   void read_transfer_result(int32_t seconds);
 
  private:
+  // The command itself: a program by name with its arguments, or a line for
+  // the command interpreter; the exit status or Processes::kCannotStart.
+  int start_child(bool exec, std::string_view text, ChildScreen screen);
+  // The user's own editor (VISUAL, EDITOR, vi) when editot's cannot start.
+  int start_fallback_editor(std::string_view editot_name, ChildScreen screen);
+
   Program& p_;
+  // While the editor runs: what the user answered (the files to edit).
+  std::optional<std::string> editor_args_;
 };
 
 void cmd_msdos(Program& p, std::string& args, int from_batch);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,59 @@ TEST(ShellOut, SwapAndTheEditorGiveTheChildTheRealTerminalAndTheScreenComesBack)
   EXPECT_EQ(r.last().args, std::vector<std::string>{"x.txt"});
   EXPECT_EQ(r.last().screen, ChildScreen::Terminal);
   EXPECT_EQ(r.rows(), before);
+}
+
+// An editot program that cannot be started gives way to the user's own
+// editor: VISUAL, then EDITOR, then vi, each with the files asked for and a
+// note that says which; when none starts, one message says so.
+TEST(ShellOut, EditorThatCannotStartFallsBackToTheUsersEditor) {
+  struct Case {
+    std::string editot;
+    std::optional<std::string> visual, editor;
+    std::vector<std::string> missing;  // programs that cannot be started
+    std::vector<std::string> tried;    // the programs asked for, in order
+    std::vector<std::string> args;     // of the last one
+    std::string note;                  // on the screen
+  };
+  const std::string none = "エディタを起動できません";
+  const Case cases[] = {
+      {"+ez", std::nullopt, "nano", {"ez"}, {"ez", "nano"}, {"a.txt"}, "エディタ ez を起動できないので nano を起動します"},
+      {"+ez", "emacs -nw", "nano", {"ez"}, {"ez", "emacs"}, {"-nw", "a.txt"}, "を起動できないので emacs を起動します"},
+      {"+ez", "", "nano", {"ez", "nano"}, {"ez", "nano", "vi"}, {"a.txt"}, "を起動できないので vi を起動します"},
+      {"+ez", std::nullopt, std::nullopt, {"ez", "vi"}, {"ez", "vi"}, {"a.txt"}, none},
+      // A shell line whose program the interpreter did not find (127).
+      {"ez", std::nullopt, "nano", {}, {"ez a.txt", "nano"}, {"a.txt"}, "エディタ ez を起動できないので nano を起動します"},
+      // An editor that starts and fails is its own business.
+      {"+jed", std::nullopt, "nano", {}, {"jed"}, {"a.txt"}, ""},
+  };
+  for (const Case& c : cases) {
+    ShellRig r;
+    if (c.visual) r.m.env.set("VISUAL", *c.visual);
+    if (c.editor) r.m.env.set("EDITOR", *c.editor);
+    r.procs.fallback = 3;  // an editor that ran and failed
+    for (size_t i = 0; i < c.tried.size(); ++i) {
+      r.procs.then([&c](const SimProcesses::Request& q) {
+        if (q.kind == SimProcesses::Kind::Shell) return c.editot == "ez" ? 127 : 0;
+        return std::find(c.missing.begin(), c.missing.end(), q.name) != c.missing.end() ? Processes::kCannotStart : 0;
+      });
+    }
+    r.p.settings.editot = c.editot;
+    r.host.type("a.txt\r");
+    r.p.shell.shell_out(false, true);
+    std::vector<std::string> tried;
+    for (const auto& q : r.procs.requests) tried.push_back(q.name);
+    EXPECT_EQ(tried, c.tried) << c.editot;
+    EXPECT_EQ(r.last().args, c.args) << c.editot;
+    const std::string screen = r.screen();
+    if (!c.note.empty()) {
+      EXPECT_NE(screen.find(c.note), std::string::npos) << c.editot;
+    } else {
+      EXPECT_EQ(screen.find("を起動します"), std::string::npos) << c.editot;
+    }
+    if (c.note != none) {
+      EXPECT_EQ(screen.find(none), std::string::npos) << c.editot;
+    }
+  }
 }
 
 TEST(ShellOut, AnOpenLogIsClosedAroundTheCommandAndOpenedAgain) {
