@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 #include "platform/linux/lines/line_factory.h"
 #include "platform/linux/linux_host.h"
+#include "platform/linux/own_place.h"
 #include "platform/machine.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   tw::Machine machine(host);
   machine.env = tw::Environment::from_envp(environ);
   machine.line_opener = tw::open_line;
+  machine.installed = tw::InstalledFiles::find(tw::own_directory(), TW_BUILD_DIR, TW_SOURCE_SHARE);
   tw::Program program(machine);
   return program.main(argc, argv);
 }

@@ -103,11 +103,12 @@ int Program::main(std::vector<std::string> args) {
   if (const auto line = m.env.get("QXLINE"); line && !line->empty()) state.line_name = sjis(*line);
   if (const auto files = m.env.get("QXFILES"))
     state.utf8_files = *files == "UTF8" || *files == "utf8" || *files == "UTF-8" || *files == "utf-8";
-  if (const auto home = m.env.get("QXHOME"); home && !home->empty()) {
-    startup.set_home_dir(sjis(*home));
-    if (state.exit_code >= 0) return state.exit_code;
-  }
+  if (const auto home = m.env.get("QXHOME"); home && !home->empty()) startup.set_home_dir(sjis(*home));
+  else startup.take_user_home();
+  if (state.exit_code >= 0) return state.exit_code;
   const int nids = startup.parse_command_line(args);
+  if (state.exit_code >= 0) return state.exit_code;
+  startup.make_user_home();
   if (state.exit_code >= 0) return state.exit_code;
   state.bbs_ids.assign(args.begin(), args.begin() + nids);
   startup.attach_line();

@@ -91,6 +91,7 @@ void Startup::startup_init() {
   h.translation_identity();
   h.kanji_reset();
   if (!line_note_.empty()) con.con_puts(sjis(line_note_) + "\n");  // noticed while the line was opened
+  if (!home_note_.empty()) con.con_puts(home_note_ + "\n");
   h.rs_setup();
 }
 

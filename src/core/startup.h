@@ -63,6 +63,11 @@ class Startup {
   // before it at the front of args.
   void apply_option(std::string_view arg, int nplain, const std::vector<std::string>& args);
   void set_home_dir(std::string_view path);
+  // With no home named: the user's own in the XDG place (before the options,
+  // which may name another), made from the samples at the first start (after
+  // them, or before the phone book is first read).
+  void take_user_home();
+  void make_user_home();
   void scroll_option(std::string_view choice);
 
   void user_screen_keep();
@@ -92,6 +97,9 @@ class Startup {
 
   Program& p_;
   std::string line_note_;  // noticed while the line was opened, shown after the banner
+  std::string user_home_;  // the XDG place taken (the locale's text), empty: none
+  bool user_home_checked_ = false;
+  std::string home_note_;  // the home was made (Shift-JIS): said once after the banner
 };
 
 }  // namespace tw

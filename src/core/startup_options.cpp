@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "core/startup.h"
 #include "platform/encoding.h"
+#include "platform/home_place.h"
 
 namespace tw {
 
@@ -133,6 +134,8 @@ void Startup::apply_option(std::string_view arg, int nplain, const std::vector<s
         st.autopilot_minutes = static_cast<int16_t>(leading_number(rest));
         return;
       case 't': {
+        make_user_home();
+        if (p_.state.exit_code >= 0) return;
         p_.con.con_clear_window();
         const std::vector<std::string> ids(args.begin(), args.begin() + nplain);
         if (steps.lookup_bbs_ids(ids, PhoneBook::LookupMode::CheckAndReport) != 0) {
@@ -197,6 +200,35 @@ void Startup::set_home_dir(std::string_view path) {
   if (names_file) p_.state.phone_book_name = name;
   // Stored as it is: a directory name may hold the "," and "+" that join_pieces would take out.
   p_.batch.vars.assign_variable("QxDir", dir);
+}
+
+void Startup::take_user_home() {
+  const std::string place = user_home_place(p_.m.env);
+  if (place.empty()) return;  // no HOME at all: the current directory, as MS-DOS had it
+  user_home_ = place;
+  set_home_dir(sjis(place));
+}
+
+void Startup::make_user_home() {
+  if (user_home_.empty() || user_home_checked_ || p_.state.program_dir != sjis(user_home_)) return;
+  user_home_checked_ = true;
+  const InstalledFiles& from = p_.m.installed;
+  std::string error;
+  switch (make_home(user_home_, from, error)) {
+    case HomeMade::Existed:
+      return;
+    case HomeMade::Made:
+      home_note_ = from.samples.empty()
+                       ? p_.texts.trf("ホームディレクトリ %s を作りました（見本のファイルが見つかりません）",
+                                      {sjis(user_home_)})
+                       : p_.texts.trf("ホームディレクトリ %s を作りました（見本: %s）",
+                                      {sjis(user_home_), sjis(from.samples)});
+      return;
+    case HomeMade::Failed:
+      print_plain("Tarnwick: " + p_.texts.trf("ホームディレクトリを作れません: %s", {sjis(error)}) + "\n");
+      end_program(1);
+      return;
+  }
 }
 
 void Startup::scroll_option(std::string_view choice) {

@@ -22,6 +22,7 @@
 #include "platform/processes.h"
 #include "platform/serial_chips.h"
 #include "platform/text_vram.h"
+#include "platform/home_place.h"
 #include "platform/time_zone.h"
 #include "platform/work_area.h"
 
@@ -69,6 +70,7 @@ class Machine {
   Vectors vectors;
   uint8_t dos_break_flag = 0;  // INT 21h 33h: MS-DOS's Ctrl-Break checking
   Environment env;  // the process environment, filled at program entry
+  InstalledFiles installed;  // the sample home and helper programs, found at program entry
   TimeZone zone;    // set from TZ at program entry
   DosFiles files{zone};
   PersistentMemory pmem{files};

@@ -73,8 +73,10 @@ TEST(Binary, InstallPutsTheProgramTheManualPageAndTheSampleHome) {
   const std::string build = std::filesystem::path(TW_BINARY).parent_path().string();
   const BinaryRun install = run_command("cmake --install '" + build + "' --prefix '" + prefix.path() + "' 2>&1");
   ASSERT_EQ(install.status, 0) << install.out;
-  for (const char* file : {"bin/tarnwick", "share/man/man1/tarnwick.1", "share/tarnwick/QXV.DAT",
-                           "share/tarnwick/QXV.HLP", "share/tarnwick/QX.BCH", "share/tarnwick/QXMODEM.DIR"})
+  for (const char* file : {"bin/tarnwick", "bin/qxdial", "libexec/tarnwick/tw_demo_host", "libexec/tarnwick/tw_modem",
+                           "share/man/man1/tarnwick.1", "share/tarnwick/QXV.DAT", "share/tarnwick/QXV.HLP", "share/tarnwick/QXVEN.HLP",
+                           "share/tarnwick/QX.BCH", "share/tarnwick/QXMODEM.DIR", "share/tarnwick/QX.FEE",
+                           "share/tarnwick/qx.cal"})
     EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
   // The page reads without a warning from the formatter.
   const BinaryRun page = run_command("LC_ALL=C.UTF-8 man --warnings -l '" + (prefix / "share/man/man1/tarnwick.1") +

@@ -291,6 +291,49 @@ TEST(ProgramEntry, TheLineComesFromDashPElseFromQxline) {
   EXPECT_NE(r.screen_in_loop.find("QXMODEM.DIR line 3: not understood"), std::string::npos) << r.screen_in_loop;
 }
 
+// With no home named, the home is the user's own in the XDG place, made
+// from the samples at the first start and said once on the screen; QXHOME
+// and -e name another, which is not made. Without HOME the current
+// directory stays the home.
+TEST(ProgramEntry, WithoutAHomeNamedTheUsersOwnIsMadeAndSaidOnce) {
+  const test::TempDir t;
+  t.file("share/QXV.DAT", "Sample,9600\r\n#\r\n!\r\n");
+  const struct {
+    const char* qxhome;
+    std::vector<std::string> args;
+    bool home_set;
+    std::string dir;  // the program's home, relative to t
+    bool made;
+  } cases[] = {
+      {nullptr, {"tarnwick"}, true, "u/.local/share/tarnwick/", true},
+      {nullptr, {"tarnwick", "-eqx/"}, true, "qx/", false},
+      {"qx/", {"tarnwick"}, true, "qx/", false},
+      {nullptr, {"tarnwick"}, false, "", false},
+  };
+  for (const auto& c : cases) {
+    EntryRig r;
+    std::error_code ec;
+    std::filesystem::remove_all(t / "u", ec);
+    if (c.home_set) r.m.env.set("HOME", t / "u");
+    if (c.qxhome) r.m.env.set("QXHOME", t / c.qxhome);
+    r.m.installed = InstalledFiles{t / "share/", t / "libexec/"};
+    std::vector<std::string> args = c.args;
+    if (args.size() > 1) args[1] = "-e" + t / "qx/";
+    EXPECT_EQ(r.p.main(args), 0);
+    EXPECT_EQ(r.p.state.program_dir, c.dir.empty() ? "" : t / c.dir) << c.dir;
+    EXPECT_EQ(std::filesystem::exists(t / "u/.local/share/tarnwick/QXV.DAT"), c.made) << c.dir;
+    EXPECT_EQ(r.screen_in_loop.find("を作りました") != std::string::npos, c.made) << r.screen_in_loop;
+  }
+  // The second start finds the home and says nothing of it.
+  for (const bool made : {true, false}) {
+    EntryRig r;
+    r.m.env.set("HOME", t / "u");
+    r.m.installed = InstalledFiles{t / "share/", t / "libexec/"};
+    ASSERT_EQ(r.p.main({"tarnwick"}), 0);
+    EXPECT_EQ(r.screen_in_loop.find("を作りました") != std::string::npos, made);
+  }
+}
+
 TEST(ProgramEntry, StartUpDialFollowsTheEntryOrTheBbsIds) {
   const struct {
     std::vector<std::string> args;

@@ -7,6 +7,9 @@ E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_SOCK="tw-e2e-$$"
 E2E_TMP=$(mktemp -d)
 E2E_FAILS=0
+# A program started without a home of its own makes one here, never in the
+# home of whoever runs the tests.
+export XDG_DATA_HOME="$E2E_TMP/xdg-data"
 
 # Milliseconds of a clock that only goes forward (the time since boot), so
 # that no change of the wall clock moves a deadline.
