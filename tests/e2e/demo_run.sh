@@ -19,6 +19,9 @@ command -v git >/dev/null && git -C "$root" rev-parse --git-dir >/dev/null 2>&1 
   { echo "ok (skipped: not a git checkout)"; exit 0; }
 before=$(git -C "$root" status --porcelain --ignored -- share)
 home="$root/build/demo/tarnwick"
+# The screen an earlier demo kept would show the host's menu before this
+# call reaches it: the demo starts without the memory of earlier runs.
+rm -f "$home"/TARNWICK.*
 
 e2e_start "env -u QXHOME -u XDG_DATA_HOME -u QXLINE $root/scripts/run; echo tarnwick-ended-\$?; sleep 60"
 e2e_wait_for "電話   自動" 60 || { echo "FAIL scripts/run did not start the program"; e2e_pane; exit 1; }
