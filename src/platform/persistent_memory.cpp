@@ -51,6 +51,15 @@ int open_private(const std::string& path, bool create, bool exclusive) {
   return ::open(path.c_str(), flags, 0600);
 }
 
+// The file's blocks taken now (it grows to bytes when shorter): a sparse
+// file would take them only at the keep, which a full disk then fails.
+int reserve(int fd, size_t bytes) {
+  int e;
+  do e = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+  while (e == EINTR);
+  return e;
+}
+
 // A handle's file, named as MS-DOS names files.
 std::string ems_file_name(std::string_view handle) {
   std::string f(handle);
@@ -101,6 +110,9 @@ void PersistentMemory::set_directory(std::string_view dos_dir) {
   frame_.reset();
   frame_handle_ = {};
   ems_.clear();
+  refused_.clear();
+  said_.clear();
+  home_taken_ = false;
   dir_.assign(dos_dir);
 }
 
@@ -114,41 +126,70 @@ std::vector<std::string> PersistentMemory::take_notes() {
   return out;
 }
 
-// bytes: the size the file must have (0: any; it is then set to the size found).
-Fd PersistentMemory::open_kept(const std::string& path, const std::string& name, bool create, size_t& bytes) {
-  Fd fd(open_private(path, create, false));
+// bytes: the size the file must have (0: any; it is then set to the size
+// found); a file made here is made at that size.
+Fd PersistentMemory::open_kept(const std::string& path, const std::string& name, bool create, size_t& bytes,
+                               Found& how) {
+  how = Found::kRefused;
+  Fd fd(open_private(path, false, false));
+  // Where another program holds a file, this run makes none of its own.
+  bool created = false;
+  const bool make = fd.get() < 0 && errno == ENOENT && create && !home_taken_;
+  if (make) {
+    fd = Fd(open_private(path, true, true));
+    created = fd.get() >= 0;
+  }
   if (fd.get() < 0) {
-    if (errno == ENOENT && !create) return Fd();
+    if (errno == ENOENT && !make) {
+      how = Found::kAbsent;
+      return Fd();
+    }
     if (errno == ELOOP)
-      notes_.push_back(name + " is a symbolic link: not used");
+      note(name + " is a symbolic link: not used");
     else
-      notes_.push_back(name + ": " + std::strerror(errno) + ": not kept");
+      note(name + ": " + std::strerror(errno) + ": not kept");
     return Fd();
   }
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    notes_.push_back(name + " is not a regular file: not used");
+    note(name + " is not a regular file: not used");
     return Fd();
   }
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    notes_.push_back(name + " is in use by another program: not kept in this run");
+    home_taken_ = true;
+    note(name + " is in use by another program: not kept in this run");
     return Fd();
   }
   // Received text is nobody else's business, also in a file an older run made.
   if (st.st_mode & 077) (void)::fchmod(fd.get(), st.st_mode & 0700);
   const auto size = static_cast<size_t>(st.st_size);
-  if (size == 0 && create && bytes > 0) {
-    if (::ftruncate(fd.get(), static_cast<off_t>(bytes)) != 0) {
-      notes_.push_back(name + ": " + std::strerror(errno) + ": not kept");
-      return Fd();
-    }
-  } else if (bytes > 0 && size != bytes) {
-    notes_.push_back(name + " is " + std::to_string(size) + " bytes, not " + std::to_string(bytes) +
-                     ": not used (remove it to start afresh)");
+  if (bytes > 0 && size != bytes && !(created || size == 0)) {
+    note(name + " is " + std::to_string(size) + " bytes, not " + std::to_string(bytes) +
+         ": not used (remove it to start afresh)");
     return Fd();
   }
   if (bytes == 0) bytes = size;
+  if (!reserved(fd, path, name, bytes, created)) return Fd();
+  how = created ? Found::kMade : Found::kTaken;
   return fd;
+}
+
+bool PersistentMemory::reserved(Fd& fd, const std::string& path, const std::string& name, size_t bytes,
+                                bool created) {
+  if (bytes == 0) return true;
+  const int e = reserve(fd.get(), bytes);
+  if (e == 0) return true;
+  note(name + ": no room for its " + std::to_string(bytes) + " bytes (" + std::strerror(e) + "): not kept");
+  fd.reset();
+  if (created) ::unlink(path.c_str());  // nothing left behind
+  return false;
+}
+
+void PersistentMemory::note(std::string text) {
+  // Each refusal is told once, however often the file is asked for.
+  if (std::find(said_.begin(), said_.end(), text) != said_.end()) return;
+  said_.push_back(text);
+  notes_.push_back(std::move(text));
 }
 
 bool PersistentMemory::write_back(Kept& k, std::span<const uint8_t> bytes) {
@@ -156,8 +197,8 @@ bool PersistentMemory::write_back(Kept& k, std::span<const uint8_t> bytes) {
   struct stat st{};
   const bool same = ::fstat(k.fd.get(), &st) == 0 && st.st_nlink > 0 && static_cast<size_t>(st.st_size) == bytes.size();
   if (same && write_all(k.fd.get(), bytes)) return true;
-  notes_.push_back(k.name + (same ? " cannot be written" : " was changed or removed by another program") +
-                   ": what it held goes on in main memory, not kept");
+  note(k.name + (same ? " cannot be written" : " was changed or removed by another program") +
+       ": what it held goes on in main memory, not kept");
   k.fd.reset();
   return false;
 }
@@ -168,7 +209,8 @@ bool PersistentMemory::load_gvram(int bank) {
   if (!b.mem) return false;
   b.file.name.assign(kGvramFiles[bank]);
   size_t bytes = kGvramBytes;
-  b.file.fd = open_kept(file_path(kGvramFiles[bank]), b.file.name, true, bytes);
+  Found how;
+  b.file.fd = open_kept(file_path(kGvramFiles[bank]), b.file.name, true, bytes, how);
   if (b.file.fd.get() >= 0) read_all(b.file.fd.get(), {b.mem.data(), b.mem.size()});
   return true;
 }
@@ -178,32 +220,52 @@ std::span<uint8_t> PersistentMemory::gvram() {
   return {gvram_[bank_].mem.data(), gvram_[bank_].mem.size()};
 }
 
+namespace {
+bool whole_pages(size_t bytes) {
+  return bytes > 0 && bytes % PersistentMemory::kEmsPageBytes == 0 &&
+         bytes / PersistentMemory::kEmsPageBytes <= static_cast<size_t>(PersistentMemory::kEmsPagesMax);
+}
+}  // namespace
+
+int PersistentMemory::loaded_handle(std::string_view name) const {
+  for (size_t i = 0; i < ems_.size(); ++i)
+    if (ems_[i].name == name) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+bool PersistentMemory::refused(std::string_view name) const {
+  return std::find(refused_.begin(), refused_.end(), name) != refused_.end();
+}
+
 int PersistentMemory::ems_find(std::string_view name, int& handle) {
   handle = 0;
   if (name.empty() || name.size() > kEmsNameMax) return emserr::kNameNotFound;
-  for (size_t i = 0; i < ems_.size(); ++i)
-    if (ems_[i].name == name) {
-      handle = static_cast<int>(i) + 1;
-      return emserr::kOk;
-    }
+  if ((handle = loaded_handle(name)) != 0) return emserr::kOk;
+  if (refused(name)) return emserr::kNameNotFound;
   const std::string file = ems_file_name(name);
   size_t bytes = 0;
-  Fd fd = open_kept(file_path(file), file, false, bytes);
-  if (fd.get() < 0) return emserr::kNameNotFound;
-  if (bytes % kEmsPageBytes != 0 || bytes / kEmsPageBytes > static_cast<size_t>(kEmsPagesMax)) {
-    notes_.push_back(file + " is " + std::to_string(bytes) + " bytes, not a whole number of 16 KB pages (at most " +
-                     std::to_string(kEmsPagesMax) + "): not used");
+  Found how;
+  Fd fd = open_kept(file_path(file), file, false, bytes, how);
+  if (how == Found::kAbsent) return emserr::kNameNotFound;
+  if (fd.get() >= 0 && !whole_pages(bytes))
+    note(file + " is " + std::to_string(bytes) + " bytes, not a whole number of 16 KB pages (1 to " +
+         std::to_string(kEmsPagesMax) + "): not used");
+  if (fd.get() < 0 || !whole_pages(bytes)) {
+    refused_.emplace_back(name);
     return emserr::kNameNotFound;
   }
+  return take_handle(name, file, std::move(fd), bytes, handle);
+}
+
+int PersistentMemory::take_handle(std::string_view name, const std::string& file, Fd fd, size_t bytes,
+                                  int& handle) {
   EmsHandle h;
   h.name.assign(name);
   h.pages = static_cast<int>(bytes / kEmsPageBytes);
   h.file.name = file;
-  if (bytes > 0) {
-    h.mem = map_anonymous(bytes);
-    if (!h.mem) return emserr::kSoftware;
-    read_all(fd.get(), {h.mem.data(), h.mem.size()});
-  }
+  h.mem = map_anonymous(bytes);
+  if (!h.mem) return emserr::kSoftware;
+  read_all(fd.get(), {h.mem.data(), h.mem.size()});
   h.file.fd = std::move(fd);
   ems_.push_back(std::move(h));
   handle = static_cast<int>(ems_.size());
@@ -211,24 +273,29 @@ int PersistentMemory::ems_find(std::string_view name, int& handle) {
 }
 
 bool PersistentMemory::ems_install(std::string_view name, int pages) {
-  int handle = 0;
-  if (ems_find(name, handle) == emserr::kOk) return true;
   if (name.empty() || name.size() > kEmsNameMax || pages < 1 || pages > kEmsPagesMax) return false;
+  int handle = loaded_handle(name);
+  if (handle != 0) return true;
+  if (refused(name)) return false;
   const std::string file = ems_file_name(name);
   const std::string path = file_path(file);
-  Fd fd(open_private(path, true, true));
-  if (fd.get() < 0) {
-    if (errno != EEXIST) notes_.push_back(file + ": " + std::strerror(errno) + ": no expanded memory");
-    return false;  // one that exists was refused above, with its note
+  size_t bytes = 0;
+  Found how;
+  Fd fd = open_kept(path, file, true, bytes, how);
+  if (fd.get() >= 0 && !whole_pages(bytes)) {
+    // One that cannot be a handle (cut short, emptied) is made again.
+    const size_t want = static_cast<size_t>(pages) * kEmsPageBytes;
+    if (how == Found::kTaken)
+      note(file + " was " + std::to_string(bytes) + " bytes, no handle: made again with " + std::to_string(pages) +
+           " pages");
+    if (::ftruncate(fd.get(), 0) != 0 || !reserved(fd, path, file, want, how == Found::kMade)) fd.reset();
+    bytes = want;
   }
-  if (::ftruncate(fd.get(), static_cast<off_t>(pages) * static_cast<off_t>(kEmsPageBytes)) != 0) {
-    notes_.push_back(file + ": " + std::strerror(errno) + ": no expanded memory");
-    fd.reset();
-    ::unlink(path.c_str());
+  if (fd.get() < 0) {
+    refused_.emplace_back(name);
     return false;
   }
-  fd.reset();
-  return ems_find(name, handle) == emserr::kOk;
+  return take_handle(name, file, std::move(fd), bytes, handle) == emserr::kOk;
 }
 
 int PersistentMemory::ems_pages(int handle, int& pages) const {
@@ -313,7 +380,7 @@ bool PersistentMemory::create_ems_file(const std::string& posix_path, int pages)
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const off_t n = static_cast<off_t>(pages) * static_cast<off_t>(kEmsPageBytes);
-  return st.st_size >= n || ::ftruncate(fd.get(), n) == 0;
+  return st.st_size >= n || (n > 0 && reserve(fd.get(), static_cast<size_t>(n)) == 0);
 }
 
 }  // namespace tw

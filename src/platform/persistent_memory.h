@@ -13,8 +13,11 @@
 // from them), so another program that cuts one short cannot fault this one:
 // such a file is let go with a note and its memory goes on as main memory.
 // Files are opened without following a link, kept private (0600), locked
-// while in use and refused when their size is wrong; every refusal leaves
-// a note for the program to show.
+// while in use and refused when their size is wrong; their space is taken
+// when they are opened, so that no keep finds the disk full. Every refusal
+// leaves one note for the program to show. A handle's file that cannot be a
+// handle (cut short, emptied) is made again at install; where another
+// program holds a file, a second run makes no files of its own.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -105,8 +108,9 @@ class PersistentMemory {
   int ems_map(int handle, int logical, int physical);            // 44h (logical -1 unmaps)
   std::span<uint8_t> ems_frame();                                // 41h: the page frame
   bool ems_persistent(int handle) const;
-  // Makes the handle's file with `pages` pages when there is none yet.
-  // False (with a note) when it can be neither found nor made.
+  // Makes the handle's file with `pages` pages when there is none yet, or
+  // when the one there holds no whole pages. False (with a note) when it can
+  // be neither found nor made.
   bool ems_install(std::string_view name, int pages);
 
   // Writes everything taken to its file now. A file that has changed size
@@ -138,8 +142,17 @@ class PersistentMemory {
   };
   std::string file_path(std::string_view name) const;
   bool load_gvram(int bank);
-  Fd open_kept(const std::string& path, const std::string& name, bool create, size_t& bytes);
+  enum class Found { kAbsent, kRefused, kTaken, kMade };
+  Fd open_kept(const std::string& path, const std::string& name, bool create, size_t& bytes, Found& how);
+  // The file's space taken now (false with a note, the descriptor closed
+  // and a file made here removed, when there is no room).
+  bool reserved(Fd& fd, const std::string& path, const std::string& name, size_t bytes, bool created);
   bool write_back(Kept& k, std::span<const uint8_t> bytes);
+  // A note for the program to show, each text once in a directory.
+  void note(std::string text);
+  int loaded_handle(std::string_view name) const;  // 0 when not taken yet
+  bool refused(std::string_view name) const;
+  int take_handle(std::string_view name, const std::string& file, Fd fd, size_t bytes, int& handle);
   void frame_page_out(int physical);
   // The frame page that holds the handle's logical page, or -1.
   int frame_page_of(int handle, int logical) const;
@@ -154,6 +167,10 @@ class PersistentMemory {
   std::array<int, kEmsFramePages> frame_handle_{};
   std::array<int, kEmsFramePages> frame_logical_{};
   std::vector<std::string> notes_;
+  std::vector<std::string> said_;     // every note given in this directory
+  std::vector<std::string> refused_;  // handles whose file was refused, not looked at again
+  // Another program holds a file here: this run makes none of its own.
+  bool home_taken_ = false;
 };
 
 }  // namespace tw

@@ -107,7 +107,15 @@ void ScrollStore::take_area(std::span<uint8_t> memory) {
 }
 
 void ScrollStore::show_platform_notes() {
-  for (const std::string& note : p_.m.pmem.take_notes()) p_.ui.ui_message(note);
+  // On the way out the screen is about to go: the user's terminal gets what
+  // the last keep had to say once it is given back.
+  const bool leaving = p_.state.stage == ProgramState::Stage::kLeft;
+  for (const std::string& note : p_.m.pmem.take_notes()) {
+    if (leaving)
+      p_.m.host().print_plain("Tarnwick: " + note + "\n");
+    else
+      p_.ui.ui_message(note);
+  }
 }
 
 void ScrollStore::load_header() {

@@ -2,6 +2,7 @@
 // end (the terminal closed, a kill) keep the same things for the next run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/encoding.h"
@@ -100,6 +101,27 @@ TEST(WayOut, ASignalDuringStartUpLeavesTheKeptStateAlone) {
   next.host.type("\x1Bq", 6000);
   EXPECT_EQ(next.p.main({"tarnwick"}), 0);
   EXPECT_NE(next.shown.find("host line 2"), std::string::npos) << next.shown;
+}
+
+// A keep that fails on the way out is told on the user's terminal once it
+// is given back, not on the screen that goes with it.
+TEST(WayOut, AKeepThatFailsAtTheEndIsToldOnTheTerminal) {
+  test::TempDir home;
+  RunRig r(home);
+  r.host.type("\x1B", 5000);
+  r.host.type("q", 6000);
+  bool cut = false;
+  r.host.on_read_input = [&] {
+    if (r.m.now_ms() < 5500 || cut) return;
+    cut = true;  // after the menu's keep: another program empties the file
+    std::filesystem::resize_file(home / "TARNWICK.EMS", 0);
+  };
+  EXPECT_EQ(r.p.main({"tarnwick"}), 0);
+  ASSERT_TRUE(cut);
+  const std::string note = "Tarnwick: TARNWICK.EMS was changed or removed by another program";
+  const size_t at = r.host.plain.find(note);
+  EXPECT_NE(at, std::string::npos) << r.host.plain;
+  EXPECT_EQ(r.host.plain.find(note, at + 1), std::string::npos) << r.host.plain;
 }
 
 }  // namespace

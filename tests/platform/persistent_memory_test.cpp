@@ -8,6 +8,10 @@
 #include <random>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <sys/resource.h>
 
 #include "support/temp_dir.h"
 
@@ -181,17 +185,88 @@ TEST(PersistentMemory, FilesOfTheWrongSizeOrALinkAreRefusedWithANote) {
   }
 }
 
-TEST(PersistentMemory, ExpandedMemoryOfABadSizeIsNoHandle) {
-  for (const size_t bytes : {size_t{1000}, size_t{16 * 1024 * 513}}) {
+// A handle's file that holds no whole pages (emptied or cut short by another
+// program, or too large) is no handle; installing the handle makes it again.
+TEST(PersistentMemory, AHandleFileOfNoWholePagesIsMadeAgainAtInstall) {
+  for (const size_t bytes : {size_t{0}, size_t{1000}, size_t{16 * 1024 * 513}}) {
     Home h;
-    std::filesystem::resize_file((std::ofstream(h.t / "TARNWICK.EMS"), h.t / "TARNWICK.EMS"), bytes);
+    const std::string file = h.t / "TARNWICK.EMS";
+    std::filesystem::resize_file((std::ofstream(file), file), bytes);
+    {
+      PersistentMemory pm(h.files);
+      int handle = 0;
+      EXPECT_EQ(pm.ems_find("Tarnwick", handle), emserr::kNameNotFound) << bytes;
+      EXPECT_TRUE(noted(pm, "not a whole number of 16 KB pages")) << bytes;
+      EXPECT_EQ(pm.ems_find("Tarnwick", handle), emserr::kNameNotFound) << bytes;
+      EXPECT_TRUE(pm.take_notes().empty()) << bytes;  // said once
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), bytes);  // finding alone changes nothing
     PersistentMemory pm(h.files);
-    int handle = 0;
-    EXPECT_EQ(pm.ems_find("Tarnwick", handle), emserr::kNameNotFound) << bytes;
-    EXPECT_TRUE(noted(pm, "not a whole number of 16 KB pages")) << bytes;
-    EXPECT_FALSE(pm.ems_install("Tarnwick", 6));  // nor is it made anew over the user's file
-    EXPECT_EQ(std::filesystem::file_size(h.t / "TARNWICK.EMS"), bytes);
+    ASSERT_TRUE(pm.ems_install("Tarnwick", 6)) << bytes;
+    const auto notes = pm.take_notes();
+    ASSERT_EQ(notes.size(), 1u) << bytes;
+    EXPECT_EQ(notes[0], "TARNWICK.EMS was " + std::to_string(bytes) + " bytes, no handle: made again with 6 pages");
+    int handle = 0, pages = 0;
+    ASSERT_EQ(pm.ems_find("Tarnwick", handle), emserr::kOk);
+    pm.ems_pages(handle, pages);
+    EXPECT_EQ(pages, 6);
+    EXPECT_TRUE(pm.ems_persistent(handle));
+    EXPECT_EQ(std::filesystem::file_size(file), 6 * PersistentMemory::kEmsPageBytes) << bytes;
   }
+}
+
+// Made or found, a file's space is taken at once: a keep at the end cannot
+// find the disk full.
+TEST(PersistentMemory, TheFilesSpaceIsTakenWhenTheyAreMadeOrFound) {
+  Home h;
+  std::filesystem::resize_file((std::ofstream(h.t / "TARNWICK.GV0"), h.t / "TARNWICK.GV0"),
+                               PersistentMemory::kGvramBytes);  // sparse, as an older run made it
+  PersistentMemory pm(h.files);
+  ASSERT_TRUE(pm.ems_install("Tarnwick", 6));
+  pm.bank_port_out(1);
+  ASSERT_EQ(pm.gvram().size(), PersistentMemory::kGvramBytes);
+  pm.bank_port_out(0);
+  ASSERT_EQ(pm.gvram().size(), PersistentMemory::kGvramBytes);
+  for (const char* name : {"TARNWICK.EMS", "TARNWICK.GV1", "TARNWICK.GV0"}) {
+    struct stat st{};
+    ASSERT_EQ(::stat((h.t / name).c_str(), &st), 0) << name;
+    EXPECT_GE(static_cast<off_t>(st.st_blocks) * 512, st.st_size) << name << " is sparse";
+  }
+}
+
+// With no room for a file, the program is told once and nothing is left
+// behind; the memory is there all the same.
+int no_room_checks(const std::string& dir) {
+  int failed = 0;
+  const rlimit small{64 * 1024, 64 * 1024};  // a disk that holds less than either file
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  ::signal(SIGXFSZ, SIG_IGN);
+  TimeZone zone;
+  DosFiles files(zone);
+  files.set_root(dir);
+  files.set_current_dir(dir);
+  PersistentMemory pm(files);
+  if (pm.ems_install("Tarnwick", 6)) failed |= 1;
+  if (pm.gvram().size() != PersistentMemory::kGvramBytes || pm.gvram_persistent(0)) failed |= 2;
+  const auto notes = pm.take_notes();
+  if (notes.size() != 2 || notes[0].find("TARNWICK.EMS: no room for its 98304 bytes") != 0 ||
+      notes[1].find("TARNWICK.GV0: no room for its 98304 bytes") != 0)
+    failed |= 4;
+  int handle = 0;
+  if (pm.ems_find("Tarnwick", handle) == emserr::kOk || !pm.take_notes().empty()) failed |= 8;
+  if (std::filesystem::exists(dir + "/TARNWICK.EMS") || std::filesystem::exists(dir + "/TARNWICK.GV0")) failed |= 16;
+  return failed;
+}
+
+TEST(PersistentMemory, NoRoomForAFileIsSaidOnceAndLeavesNoFile) {
+  Home h;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(no_room_checks(h.t.path()));
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits)";
 }
 
 TEST(PersistentMemory, AHandleIsMadePrivateOnceAndFoundAfterwards) {
@@ -235,6 +310,25 @@ TEST(PersistentMemory, ASecondProgramOnTheSameFilesKeepsNothingInThem) {
   std::string head(6, '\0');
   f.read(head.data(), 6);
   EXPECT_EQ(head.substr(0, 5), "first");
+}
+
+// A second program in a home whose handle another one holds makes no file of
+// its own there (no graphics bank left behind) and says so once.
+TEST(PersistentMemory, ASecondProgramInAHomeInUseMakesNoFilesOfItsOwn) {
+  Home h;
+  PersistentMemory first(h.files), second(h.files);
+  ASSERT_TRUE(first.ems_install("Tarnwick", 6));
+  EXPECT_FALSE(second.ems_install("Tarnwick", 6));
+  int handle = 0;
+  EXPECT_EQ(second.ems_find("Tarnwick", handle), emserr::kNameNotFound);
+  second.bank_port_out(1);
+  EXPECT_EQ(second.gvram().size(), PersistentMemory::kGvramBytes);
+  EXPECT_FALSE(second.gvram_persistent(1));
+  const auto notes = second.take_notes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "TARNWICK.EMS is in use by another program: not kept in this run");
+  second.flush();
+  EXPECT_FALSE(std::filesystem::exists(h.t / "TARNWICK.GV1"));
 }
 
 TEST(PersistentMemory, AFileCutShortMeanwhileIsLetGoWithoutAFault) {

@@ -291,5 +291,25 @@ TEST(ScrollStore, AHomeThatCannotHoldTheFilesStillGivesAStore) {
   EXPECT_EQ(r.kept(), "line 1\n");
 }
 
+// A second program in a home that another one runs in is told once that
+// its scroll-back is not kept, and leaves no file of its own behind.
+TEST(ScrollStore, ASecondProgramInTheSameHomeSaysSoOnceAndLeavesNoFile) {
+  ScrollHome home;
+  ScrollRig first(home);
+  first.p.startup.scroll_start();
+  ASSERT_EQ(first.p.scroll.source(), ScrollStore::Source::Ems);
+  ScrollRig second(home);
+  second.p.startup.scroll_start();
+  EXPECT_EQ(second.p.scroll.source(), ScrollStore::Source::Gvram);
+  const std::string screen = screen_text(second.m.vram);
+  const std::string note = "TARNWICK.EMS is in use by another program: not kept in this run";
+  const size_t at = screen.find(note);
+  EXPECT_NE(at, std::string::npos) << screen;
+  EXPECT_EQ(screen.find(note, at + 1), std::string::npos) << screen;
+  second.numbered_lines(1, 1);
+  second.p.scroll.scroll_keep();
+  EXPECT_FALSE(std::filesystem::exists(home.path("TARNWICK.GV1")));
+}
+
 }  // namespace
 }  // namespace tw
