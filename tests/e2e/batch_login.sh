@@ -48,7 +48,7 @@ e2e_keys "echo logged-in-as-\$(whoami)" Enter
 e2e_wait_for "logged-in-as-$user" 5 || e2e_check "whoami" "logged-in-as-$user" "$(e2e_pane | tail -5)"
 
 e2e_keys "exit" Enter
-sleep 1
+e2e_wait_for "the host program ended" 10 || true
 e2e_keys Escape
 e2e_wait_for "Q:uit" || true
 e2e_keys q

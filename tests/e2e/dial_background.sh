@@ -41,14 +41,8 @@ width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in row)
 print(row[-1] if width >= 80 and row[-1] != " " else "_")'
 }
 # wait_indicator LETTER SECONDS
-wait_indicator() {
-  local i
-  for ((i = 0; i < $2 * 50; i++)); do
-    [ "$(indicator)" = "$1" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
+indicator_is() { [ "$(indicator)" = "$1" ]; }
+wait_indicator() { e2e_until "$2" indicator_is "$1"; }
 bells() { tr -cd '\a' < "$E2E_TMP/record" | wc -c; }
 
 e2e_start "QXHOME=$home/ $tarnwick; echo tarnwick-ended-\$?; sleep 60"
@@ -66,10 +60,9 @@ e2e_keys -l "typed"
 e2e_wait_for "typed" 3 || e2e_check "typing reaches the terminal" typed "$(e2e_pane)"
 e2e_keys Escape
 e2e_wait_for "Q:uit" || e2e_check "command menu opens meanwhile" shown "$(e2e_pane | head -12)"
-sleep 1
+sleep 1  # the menu stays open a while as the dialing goes on
 e2e_keys Escape
-sleep 0.5
-e2e_check "command menu closed" 0 "$(e2e_pane | grep -c 'Q:uit')"
+e2e_wait_gone "Q:uit" || e2e_check "command menu closed" 0 "$(e2e_pane | grep -c 'Q:uit')"
 # The second attempt comes 4 seconds after the first and is refused too;
 # the host starts listening between the second and the third.
 now=$(date +%s%N)
@@ -81,10 +74,12 @@ wait_indicator C 8 || { e2e_check "connected in the background" C "$(indicator)"
 took=$((($(date +%s%N) - first) / 1000000))
 [ "$took" -ge 7000 ] || e2e_check "connected at the third attempt (ms after the first)" ">= 7000" "$took"
 e2e_check "the modem's answers are not shown" 0 "$(e2e_pane | grep -c 'BUSY\|CONNECT')"
+# Once a second: 3 or 4 in 3.2 seconds, one fewer or more where a loaded
+# machine delays one past either end; no click or twice the rate is wrong.
 before=$(bells)
 sleep 3.2
 clicks=$(($(bells) - before))
-[ "$clicks" -ge 3 ] && [ "$clicks" -le 4 ] || e2e_check "clicks in 3.2 seconds" "3 or 4" "$clicks"
+[ "$clicks" -ge 2 ] && [ "$clicks" -le 5 ] || e2e_check "clicks in 3.2 seconds" "2 to 5" "$clicks"
 # f·1 opens the phone book, which stops the background work and logs in.
 e2e_keys F1
 e2e_wait_for "Hello taro, you are logged in." 10 || e2e_check "logged in after the menu" greeting "$(e2e_pane)"

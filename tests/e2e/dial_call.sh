@@ -51,6 +51,8 @@ case 20
 end
 BOOK
 
+asked_or_hung_up() { e2e_shows '切断してもいいですか' || e2e_shows "NO CARRIER"; }
+
 e2e_start "QXHOME=$home/ $tarnwick; echo tarnwick-ended-\$?; sleep 60"
 e2e_wait_for "テスト用電話帳" 10 || { echo "FAIL the phone book's title never appeared"; e2e_pane; exit 1; }
 
@@ -70,11 +72,11 @@ e2e_check "the password is not shown" 0 "$(e2e_pane | grep -c 'e2e-pw')"
 e2e_keys Escape
 e2e_wait_for "Q:uit" || e2e_check "command menu" shown "$(e2e_pane)"
 e2e_keys O
-sleep 0.5
-if e2e_pane | grep -qF '切断'; then e2e_keys y; fi
+e2e_until 5 asked_or_hung_up || true
+if e2e_shows '切断してもいいですか'; then e2e_keys y; fi
 e2e_wait_for "NO CARRIER" 5 || e2e_check "hung up" "NO CARRIER" "$(e2e_pane | tail -5)"
 e2e_keys Escape
-sleep 0.3
+e2e_wait_gone "Q:uit" || e2e_check "menu closed" closed "$(e2e_pane)"
 e2e_keys F1
 e2e_wait_for "話中の局" || { echo "FAIL no phone book the second time"; e2e_pane; exit 1; }
 e2e_keys Right IC IC Enter

@@ -22,7 +22,7 @@ link="$E2E_TMP/modem-tty"
 "$modem" "$link" "$home" > "$E2E_TMP/modem.out" 2>&1 &
 MODEM_PID=$!
 trap 'kill $HOST_PID $MODEM_PID 2>/dev/null; e2e_cleanup' EXIT
-for ((i = 0; i < 250; i++)); do [ -e "$link.lines" ] && break; sleep 0.02; done
+e2e_until 5 test -e "$link.lines" || true
 [ -L "$link" ] || { echo "FAIL tw_modem made no device link"; cat "$E2E_TMP/modem.out"; exit 1; }
 e2e_check "no carrier before the call" "CD=0" "$(cat "$link.lines")"
 

@@ -30,7 +30,7 @@ iconv -f UTF-8 -t CP932 <<'BOOK' | sed 's/$/\r/' >> "$home/QXV.DAT"
 BOOK
 e2e_start "bash --norc --noprofile"
 e2e_keys "PS1='$ '; clear" Enter
-sleep 0.3
+e2e_settle
 wanted=$(TZ=JST-9 date -d '+2 hours' +%H:%M)
 
 e2e_keys "TZ=JST-9 QXHOME=$home/ $program nosuch -t$wanted; echo back-\$?" Enter

@@ -46,7 +46,7 @@ e2e_start "QXHOME=$home/ QXLINE='exec:python3 $E2E_TMP/relay.py' $program"
 e2e_wait_for "Enter choice number" 10 || { echo "FAIL vttest's menu never appeared"; e2e_pane; exit 1; }
 e2e_keys 1 Enter
 e2e_wait_for "Push <RETURN>" 10 || { echo "FAIL the cursor-movement screen never appeared"; e2e_pane; exit 1; }
-sleep 0.5
+e2e_settle
 
 stars=$(printf '%.0s*' {1..80})
 pluses="*$(printf '%.0s+' {1..78})*"
@@ -65,8 +65,11 @@ expected=$(
 e2e_check "cursor-movement screen" "$expected" "$(e2e_pane | head -24)"
 
 # The next pass asks for 80 columns with ESC [ ? 3 l: not recognised, shown.
+# The next pass draws its screen anew: the second Enter is for it.
+first=$(e2e_pane)
 e2e_keys Enter
-sleep 1
+e2e_until 5 e2e_not e2e_pane_is "$first" || true
+e2e_settle
 e2e_keys Enter
 e2e_wait_for "Test of autowrap" 10 || e2e_check "autowrap screen" shown "$(e2e_pane)"
 e2e_check "column switch shown as text" "ESC[?3l" "$(e2e_pane | grep -o 'ESC\[?3l' | head -1)"

@@ -27,11 +27,11 @@ e2e_keys demo Enter
 e2e_wait_for "Command?" || e2e_check "logged in on 80x24" shown "$(e2e_pane)"
 
 e2e_resize 80 25
-for _ in $(seq 50); do [ -n "$(e2e_row 24 | grep -o '電話')" ] && break; sleep 0.1; done
+e2e_wait_row 24 '電話' || true
 e2e_check "25 rows after the terminal grew" "電話" "$(e2e_row 24 | grep -o '電話')"
 e2e_check "still logged in at 25 rows" 1 "$(e2e_pane | grep -c 'Command?')"
 e2e_resize 80 24
-for _ in $(seq 50); do [ -n "$(e2e_row 19 | grep -o '電話')" ] && break; sleep 0.1; done
+e2e_wait_row 19 '電話' || true
 e2e_check "20 rows again" "電話" "$(e2e_row 19 | grep -o '電話')"
 e2e_check "no too-small screen" 0 "$(e2e_pane | grep -c 'Terminal too small')"
 # It keeps working: the host's echo mode answers.
@@ -69,10 +69,10 @@ e2e_wait_for "Terminal too small (80x20)" 10 || e2e_check "too-small screen" sho
 e2e_check "how to leave it" 1 "$(e2e_pane | grep -c 'q or Ctrl-C quits')"
 # Keys typed here are dropped: none reaches the host once there is room.
 e2e_keys guest Enter
-sleep 0.5
+e2e_keys_read || e2e_check "typed keys read on the too-small screen" read waiting
 e2e_resize 80 25
 e2e_wait_for "login:" 10 || e2e_check "the screen at 25 rows" shown "$(e2e_pane)"
-sleep 0.5
+sleep 0.5  # time for an echo of keys that should not have gone to show
 e2e_check "typed keys dropped" 0 "$(e2e_pane | grep -c 'guest')"
 e2e_resize 80 20
 e2e_wait_for "Terminal too small (80x20)" || e2e_check "too small again" shown "$(e2e_pane)"

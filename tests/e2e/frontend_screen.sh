@@ -28,7 +28,7 @@ label_colours=$(e2e_pane_colours | sed -n 25p)
 case "$label_colours" in *$'\e[7m'*) ;; *) e2e_check "labels in reverse" "reverse" "$(printf %q "$label_colours")" ;; esac
 
 kill -USR1 "$(e2e_pid)"
-for _ in $(seq 50); do [ -s "$dump" ] && break; sleep 0.02; done
+e2e_until 5 test -s "$dump" || true
 e2e_check "dump header" "rows 25 cursor 10 20 shown" "$(head -1 "$dump")"
 for row in 0 1 2 3 4 24; do
   e2e_check "dump row $row matches the pane" "$(e2e_row $row | sed 's/ *$//')" "$(sed -n "$((row + 2))p" "$dump")"

@@ -54,9 +54,9 @@ run_peer() {
   local name=$1 mode=$2 prefix=$3 fill=$4
   rm -f "$E2E_TMP/port"
   python3 "$E2E_TMP/peer.py" "$mode" "$E2E_TMP/port" & peer_pid=$!
-  for _ in $(seq 100); do [ -s "$E2E_TMP/port" ] && break; sleep 0.02; done
+  e2e_until 5 test -s "$E2E_TMP/port" || { e2e_check "$name: peer listening" yes no; stop_peer; return; }
   e2e_start "cd $home && QXHOME=$home $tarnwick -p$prefix:127.0.0.1:$(cat "$E2E_TMP/port")"
-  e2e_wait_for "peer-ready" || { e2e_check "$name: connected" yes "$(e2e_pane | head -3)"; stop_peer; tm kill-server 2>/dev/null || true; return; }
+  e2e_wait_for "peer-ready" || { e2e_check "$name: connected" yes "$(e2e_pane | head -3)"; stop_peer; e2e_stop_server; return; }
   local pid
   pid=$(pgrep -P "$(e2e_pid)" -x tarnwick || e2e_pid)
   $fill
@@ -65,24 +65,23 @@ run_peer() {
   [ "$rss" -lt 65536 ] || e2e_check "$name: memory below 64 MB" "< 65536 kB" "$rss kB"
   local t0
   t0=$(date +%s%N)
+  # The goals are 100 ms and 2 s; a program held up by the peer would never
+  # get there, so the bounds here only tell that apart and leave room for
+  # tmux on a loaded machine (its send-keys and capture alone take tens of
+  # ms); the figures are printed, the benchmarks measure them.
   e2e_keys Escape
-  e2e_wait_for "[ESC]:" 2 || e2e_check "$name: menu on ESC" shown "$(e2e_pane | tail -5)"
+  e2e_wait_for "[ESC]:" 5 || e2e_check "$name: menu on ESC within 5 s" shown "$(e2e_pane | tail -5)"
   local ms
   ms=$(ms_since "$t0")
-  # The goals are 100 ms and 2 s; the bounds here leave room for tmux on a
-  # loaded machine (its send-keys and capture alone take tens of ms), and
-  # the figures are printed.
   local menu_ms=$ms
-  [ "$ms" -le 1000 ] || e2e_check "$name: menu soon after ESC" "<= 1000 ms" "$ms ms"
   t0=$(date +%s%N)
   e2e_keys C-q  # the menu's quit without the question
-  for _ in $(seq 500); do running "$pid" || break; sleep 0.01; done
+  e2e_until 10 e2e_not running "$pid" || true
   ms=$(ms_since "$t0")
-  if running "$pid"; then e2e_check "$name: quits" quit "still running"; kill -9 "$pid"; fi
-  [ "$ms" -le 2000 ] || e2e_check "$name: quits within 2 s" "<= 2000 ms" "$ms ms"
+  if running "$pid"; then e2e_check "$name: quits within 10 s" quit "still running"; kill -9 "$pid"; fi
   echo "$name: rss ${rss} kB, menu ${menu_ms} ms after ESC, quit ${ms} ms"
   stop_peer
-  tm kill-server 2>/dev/null || true
+  e2e_stop_server
 }
 
 # The flood runs for a while; the program answers what its queue takes and

@@ -24,9 +24,9 @@ fail() {
 # host_line TEXT: TEXT typed to the host's shell on a fresh line (lrzsz's
 # closing frames may leave bytes in its input).
 host_line() {
-  sleep 0.5
+  e2e_settle || true
   e2e_keys C-c
-  sleep 0.3
+  e2e_settle || true
   e2e_keys "$1" Enter
 }
 # host_answers WORD: the host's shell prints WORD-ok, after lrzsz's leftover
@@ -42,40 +42,23 @@ host_answers() {
   return 1
 }
 # wait_file A B [SECONDS]: until file B exists and equals A.
-wait_file() {
-  local i
-  for ((i = 0; i < ${3:-10} * 20; i++)); do
-    cmp -s "$1" "$2" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_file() { e2e_until "${3:-10}" cmp -s "$1" "$2"; }
 # wait_logged N [SECONDS]: until QX.XFL has N lines (the command has ended).
-wait_logged() {
-  local i
-  for ((i = 0; i < ${2:-60} * 20; i++)); do
-    [ "$(tr -cd '\n' < "$home/QX.XFL" 2>/dev/null | wc -c)" -ge "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-# ESC, and time for the decoder to take it as a key of its own.
+logged() { [ "$(tr -cd '\n' 2>/dev/null < "$home/QX.XFL" | wc -c)" -ge "$1" ]; }
+wait_logged() { e2e_until "${2:-60}" logged "$1"; }
+# ESC, read by the program before anything else is sent: each caller then
+# waits for what it brings about.
 esc() {
   e2e_keys Escape
-  sleep 0.3
+  e2e_keys_read || true
 }
-menu_closed() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    e2e_pane | grep -qF '[SS]' || return 0
-    sleep 0.05
-  done
-  return 1
-}
+menu_closed() { e2e_wait_gone '[SS]'; }
+# Until the host's program that runs ARGS has ended.
+host_done() { e2e_until "$1" e2e_not pgrep -f "$2" >/dev/null; }
 
 e2e_start "bash --norc --noprofile"
 e2e_keys "PS1='$ '; stty -g > $E2E_TMP/before; clear" Enter
-sleep 0.3
+e2e_until 5 test -s "$E2E_TMP/before" && e2e_settle
 e2e_keys "cd $home && QXHOME=$home/ $tarnwick '-pexec:cd $hostdir && PS1=\"host\$ \" exec sh -i'; stty -g > $E2E_TMP/after; echo back\"\"-\$?" Enter
 e2e_wait_for 'host$' || fail "the host's prompt never appeared"
 
@@ -89,7 +72,7 @@ e2e_wait_for 'MS-DOS' || fail "no MS-DOS prompt"
 e2e_keys ';ls -l /' Enter
 e2e_wait_for '何かキーを押して下さい.' || fail "no pause after ls"
 e2e_pane | grep -qE ' usr$' || e2e_check "ls output on the terminal" "a row ending in usr" "$(e2e_pane)"
-sleep 1.5
+sleep 1.5  # the host's text comes meanwhile
 e2e_keys x
 esc
 menu_closed || fail "menu stays"
@@ -104,7 +87,7 @@ e2e_keys B
 e2e_wait_for 'batch>' || fail "no batch prompt"
 e2e_keys 'auto "**\x18B00000000000000\r","D*rz -vvv <$QXPORT >$QXPORT\r"' Enter
 esc
-sleep 0.3
+e2e_until 5 e2e_menu_prompt || fail "the batch prompt stays"
 esc
 menu_closed || fail "menu stays"
 host_line 'clear; sz -vv auto.bin'
@@ -117,10 +100,11 @@ e2e_keys B
 e2e_wait_for 'batch>' || fail "no batch prompt"
 e2e_keys 'auto ""' Enter
 esc
-sleep 0.3
+e2e_until 5 e2e_menu_prompt || fail "the batch prompt stays"
 esc
 menu_closed || fail "menu stays"
-sleep 10
+# The host's sz has sent its closing frames and ended.
+host_done 40 "sz -vv auto.bin" || e2e_check "the host's sz ended" ended running
 
 
 # (b) zmodem up: the host runs rz, we run sz on QXPORT.
@@ -143,7 +127,7 @@ e2e_check "QX.XFL auto" 1 "$(printf '%s\n' "$xfl" | grep -cE '^AUTO\.BIN +4567 z
 
 # (c) E: vi on the real terminal; the terminal's screen comes back whole.
 host_answers before-the-editor || fail "host did not answer"
-sleep 0.3
+e2e_settle
 screen_before=$(e2e_pane)
 esc
 e2e_wait_for '[SS]' || fail "no menu"
@@ -151,23 +135,24 @@ e2e_keys B
 e2e_wait_for 'batch>' || fail "no batch prompt"
 e2e_keys 'set editot=+vi' Enter
 e2e_wait_for "More ?" 2 && e2e_keys Space
-sleep 0.3
+e2e_until 5 e2e_batch_prompt || fail "the listing did not end"
 esc
-sleep 0.3
-e2e_wait_for '[SS]' || fail "no menu after the batch prompt"
+e2e_until 5 e2e_menu_prompt || fail "no menu after the batch prompt"
 e2e_keys E
 e2e_wait_for 'Edit' || fail "no Edit prompt"
 e2e_keys 'note.txt' Enter
 e2e_wait_for 'note.txt' || fail "vi did not open"
-sleep 0.5
-e2e_keys i 'edited by vi' Escape
-sleep 0.3
+e2e_settle
+e2e_keys i 'edited by vi'
+e2e_wait_for 'edited by vi' || fail "vi took no text"
+e2e_keys Escape
+e2e_keys_read || true
+e2e_settle
 e2e_keys ':wq' Enter
 e2e_wait_for '[SS]' || fail "no menu after vi"
 esc
 menu_closed || fail "menu stays"
-sleep 0.3
-e2e_check "terminal screen after the editor" "$screen_before" "$(e2e_pane)"
+e2e_wait_pane "$screen_before" || e2e_check "terminal screen after the editor" "$screen_before" "$(e2e_pane)"
 e2e_check "the file vi wrote" "edited by vi" "$(cat "$home/note.txt" 2>/dev/null)"
 
 # Bad input. A 10,000-character command: the prompt keeps what fits.
@@ -177,24 +162,20 @@ e2e_keys D
 e2e_wait_for 'MS-DOS' || fail "no MS-DOS prompt"
 e2e_keys "$(printf 'z%.0s' $(seq 10000))"
 e2e_keys Enter
-gone=no
-for _ in $(seq 200); do
-  e2e_pane | grep -qF 'MS-DOS <' || { gone=yes; break; }
-  sleep 0.05
-done
-[ $gone = yes ] || fail "the long command's prompt stays"
-sleep 0.5
+e2e_wait_gone 'MS-DOS <' 10 || fail "the long command's prompt stays"
 e2e_wait_for '[SS]' 10 || fail "no menu after the long command"
+e2e_settle
 # A flood without a newline and a program that never ends, on the console
 # (the msdos command), the latter ended by Ctrl-C.
 e2e_keys B
 e2e_wait_for 'batch>' || fail "no batch prompt"
 e2e_keys "msdos \"head -c 2000000 /dev/zero | tr '\\\\\\\\0' x; echo flood-done\"" Enter
 e2e_wait_for 'flood-done' 30 || e2e_check "flood on the console" flood-done "$(e2e_pane)"
-sleep 1  # keys typed before the program has ended are its own
+# Keys typed before the program has ended are its own.
+e2e_until 10 e2e_batch_prompt || fail "no batch prompt after the flood"
 e2e_keys 'msdos "echo never-ending; exec sleep 1000"' Enter
 e2e_wait_for 'never-ending' || fail "sleep did not start"
-sleep 0.3
+e2e_until 5 pgrep -x -f "sleep 1000" >/dev/null || fail "sleep is not running"
 e2e_keys C-c
 e2e_wait_for 'batch>' 5 || fail "Ctrl-C did not end the program"
 esc

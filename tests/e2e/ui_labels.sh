@@ -9,9 +9,10 @@ mkdir -p "$home"
 cp "$(dirname "$0")/../../share/QXV.HLP" "$home/"
 e2e_start "QXHOME=$home $tarnwick"
 e2e_wait_for "ログ" 10 || { echo "FAIL the labels never appeared"; e2e_pane; exit 1; }
-sleep 0.2
+e2e_settle
 
 labels_row="     電話   自動   送信   編集   ログ"
+row_is() { [ "$(e2e_row "$1" | sed 's/ *$//')" = "$2" ]; }
 e2e_check "label row" "$labels_row" "$(e2e_row 24 | sed 's/ *$//')"
 col=5  # each label field starts with the record's 0FEh, shown blank
 for label in 電話 自動 送信 編集 ログ; do
@@ -29,15 +30,9 @@ first_title=$(e2e_row 0)
 e2e_keys PageDown
 e2e_wait_for "(続き)" || e2e_check "PageDown turns the page" "second page" "$(e2e_row 0)"
 e2e_keys PageUp
-for _ in $(seq 150); do
-  [ "$(e2e_row 0)" = "$first_title" ] && break
-  sleep 0.02
-done
+e2e_until 5 row_is 0 "$first_title" || true
 e2e_check "PageUp turns back to the first page" "$first_title" "$(e2e_row 0)"
 e2e_keys Escape
-for _ in $(seq 150); do
-  [ "$(e2e_row 24 | sed 's/ *$//')" = "$labels_row" ] && break
-  sleep 0.02
-done
+e2e_until 5 row_is 24 "$labels_row" || true
 e2e_check "label row after the help" "$labels_row" "$(e2e_row 24 | sed 's/ *$//')"
 e2e_finish

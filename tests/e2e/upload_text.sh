@@ -68,12 +68,9 @@ SH
 
 # until_decoded FILE CODE EXPECTED SECONDS: waits until the host's file,
 # decoded by iconv, is the expected text (or the time is up); then the diff.
+decoded_is() { [ -f "$1" ] && iconv -f "$2" -t UTF-8 "$1" 2>/dev/null | cmp -s - "$3"; }
 until_decoded() {
-  local i
-  for ((i = 0; i < $4 * 10; i++)); do
-    [ -f "$1" ] && iconv -f "$2" -t UTF-8 "$1" 2>/dev/null | cmp -s - "$3" && break
-    sleep 0.1
-  done
+  e2e_until "$4" decoded_is "$1" "$2" "$3" || true
   [ -f "$1" ] || { echo "no file $1"; return; }
   iconv -f "$2" -t UTF-8 "$1" | diff - "$3" | head -5
 }
@@ -92,9 +89,9 @@ e2e_start "cd $home && QXHOME=$home $tarnwick '-pexec:sh echo_host.sh'"
 e2e_wait_for "ready>" || { echo "FAIL the host's prompt never appeared"; e2e_pane; exit 1; }
 batch_line "set novice=off" "set skanji=JIS" "set rkanji=JIS" 'set waitchar="> "'
 e2e_keys Escape  # leaves the batch prompt for the menu's "*"
-for _ in $(seq 100); do e2e_pane | grep -qx '\*' && break; sleep 0.02; done
+e2e_until 5 e2e_menu_prompt || e2e_check "back in the menu" "*" "$(e2e_pane | head -12)"
 e2e_keys Escape  # and the menu for the terminal, where f·3 is the upload key
-sleep 0.5
+e2e_wait_gone "[ESC]:" || e2e_check "back in the terminal" menu-gone "$(e2e_pane)"
 e2e_keys F3
 e2e_wait_for "JIS: File [Wrap]" || e2e_check "the send prompt names the send code" shown "$(e2e_pane)"
 e2e_keys -l "up.txt 40"
@@ -109,7 +106,7 @@ e2e_start "cd $home && QXHOME=$home $tarnwick '-pexec:PS1=\"host\$ \" sh -i'"
 e2e_wait_for 'host$' || { echo "FAIL the shell's prompt never appeared"; e2e_pane; exit 1; }
 e2e_keys -l "cat > host_euc.txt"
 e2e_keys Enter
-sleep 0.3
+e2e_until 5 test -e "$home/host_euc.txt" || e2e_check "the host's cat started" yes no
 batch_line "set novice=off" "set skanji=EUC" "set rkanji=EUC" "sendtext up.txt 36"
 e2e_check "EUC: the host's file decoded is the folded text" "" \
   "$(until_decoded "$home/host_euc.txt" EUC-JP "$home/folded36.txt" 60)"
@@ -117,7 +114,7 @@ e2e_wait_for "転送行数 ${counts[1]}," 10 || e2e_check "EUC summary" "[ 転�
 
 # --- a missing file, given at the menu's T, is said on the message line ---
 e2e_keys Escape  # from the batch prompt to the menu
-for _ in $(seq 100); do e2e_pane | grep -qx '\*' && break; sleep 0.02; done
+e2e_until 5 e2e_menu_prompt || e2e_check "back in the menu" "*" "$(e2e_pane | head -12)"
 e2e_keys T
 e2e_wait_for "EUC: File [Wrap]" || e2e_check "the send prompt" shown "$(e2e_pane)"
 e2e_keys -l "nosuch.txt"

@@ -20,6 +20,9 @@ echo "$user:$pass" | chpasswd
 printf 'export LANG=C.UTF-8 LC_ALL=C.UTF-8\nPS1="u8\\$ "\n' >>"/home/$user/.bashrc"
 printf '[ -f ~/.bashrc ] && . ~/.bashrc\n' >"/home/$user/.bash_profile"
 
+# Whether the throwaway user runs a program named NAME.
+host_runs() { pgrep -u "$user" -x "$1" >/dev/null; }
+
 home="$E2E_TMP/home"
 mkdir -p "$home"
 # The sample phone book with the start-up section's code changed to UTF8.
@@ -47,7 +50,7 @@ e2e_check "no geta marks" "" "$(e2e_pane | grep -F '〓' || true)"
 
 # Typed Japanese arrives as UTF-8.
 e2e_keys "head -c 9 | od -An -tx1" Enter
-sleep 0.5
+e2e_until 5 host_runs head || e2e_check "the host's head started" yes no
 e2e_keys "日本語" Enter
 e2e_wait_for "e6 97 a5" 5 || e2e_check "typed Japanese as UTF-8" "e6 97 a5 e6 9c ac e8 aa 9e" "$(e2e_pane | tail -4)"
 e2e_check "the host's bytes" "e6 97 a5 e6 9c ac e8 aa 9e" \

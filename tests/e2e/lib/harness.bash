@@ -76,15 +76,28 @@ e2e_pane_colours() { tm capture-pane -p -e -t e2e; }
 e2e_row() { e2e_pane | sed -n "$(($1 + 1))p"; }
 e2e_cursor() { tm display -p -t e2e '#{cursor_x} #{cursor_y}'; }
 e2e_pid() { tm display -p -t e2e '#{pane_pid}'; }
+# Whether the pane's program has read every key sent so far (its terminal's
+# input queue is empty).
+e2e_input_read() {
+  python3 - "$(tm display -p -t e2e '#{pane_tty}')" <<'PY'
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+waiting = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+sys.exit(0 if waiting == 0 else 1)
+PY
+}
+# e2e_keys_read [SECONDS]: until the pane's program has read the keys sent.
+e2e_keys_read() { e2e_until "${1:-5}" e2e_input_read; }
 e2e_dead() { [ "$(tm display -p -t e2e '#{pane_dead}')" = 1 ]; }
 
 # Whether the pane shows TEXT now.
 e2e_shows() { e2e_pane | grep -qF -- "$1"; }
 # Whether a row of the pane matches the extended expression ERE.
 e2e_shows_matching() { e2e_pane | grep -qE -- "$1"; }
-# The row above the command menu's status bar, where its prompt "*" and the
-# batch prompt stand while they wait for a line.
-e2e_above_status() { e2e_pane | grep -B1 -F '[SS]' | head -1; }
+# The row above the command menu's status bar (the row that ends with the
+# code sets, such as [SS]), where its prompt "*" and the batch prompt stand
+# while they wait for a line.
+e2e_above_status() { e2e_pane | grep -B1 -E '\[[A-Z]{2}\] *$' | head -1; }
 e2e_menu_prompt() { [ "$(e2e_above_status)" = "*" ]; }
 e2e_batch_prompt() { [ "$(e2e_above_status)" = "batch>" ]; }
 # e2e_wait_for TEXT [SECONDS]: until the pane shows TEXT.
