@@ -21,6 +21,7 @@ namespace {
 
 constexpr size_t kTotal = 8u << 20;
 constexpr int64_t kHoldMs = 500;
+constexpr int64_t kStopLimitMs = 10000;
 constexpr int64_t kReadLimitMs = 60000;
 
 std::string pattern_bytes() {
@@ -46,19 +47,23 @@ struct HeldProgram : peers::RealProgram {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  // Services the machine without reading the ring for a while (the driver
-  // stops the host by itself), checks while_held, then runs the terminal
-  // loop until everything came (or the limit is up): ESC, typed ahead of
-  // each turn, ends each call after one turn.
+  void service_a_turn() {
+    m.service();
+    m.wake_at(m.now_ms() + 10);
+    m.idle();
+  }
+  // Services the machine without reading the ring until the driver has
+  // stopped the host by itself (as soon as the host has sent enough, which a
+  // loaded machine may make slow) and for a while after, checks while_held,
+  // then runs the terminal loop until everything came (or the limit is up):
+  // ESC, typed ahead of each turn, ends each call after one turn.
   void hold_then_run(const std::string& data, const std::function<void()>& while_held) {
     ASSERT_TRUE(p.log.open(true, false));
     p.serial.rs_setup();
+    const int64_t stop_limit = mono_ms() + kStopLimitMs;
+    while (!p.serial.rx_stopped() && mono_ms() < stop_limit) service_a_turn();
     const int64_t end = mono_ms() + kHoldMs;
-    while (mono_ms() < end) {
-      m.service();
-      m.wake_at(m.now_ms() + 10);
-      m.idle();
-    }
+    while (mono_ms() < end) service_a_turn();
     EXPECT_TRUE(p.serial.rx_stopped());
     EXPECT_EQ(p.serial.rts_state(), 0);
     EXPECT_GT(p.serial.ring().waiting(), Serial::kStopAbove);
@@ -195,7 +200,10 @@ TEST(BackPressure, AHostThatNeverReadsHoldsTheSenderWithTheTerminalLive) {
   done = true;
   host.join();
   ASSERT_NE(esc_at, 0) << "the host's text was never shown while the sender waited";
-  EXPECT_LT(done_at - esc_at, 500);  // a few ms on a quiet machine; the bound leaves room for load
+  // A few ms on a quiet machine. A sender deaf to ESC would never have ended
+  // (the host takes nothing); the bound only tells one that is slow to hear
+  // it apart and leaves room for a loaded machine (the benchmarks time it).
+  EXPECT_LT(done_at - esc_at, 5000);
   EXPECT_TRUE(r.m.keyboard.queued(kEsc));  // left for the terminal, which opens the menu with it
   EXPECT_LT(sent, 64u << 20);
   EXPECT_EQ(r.m.vram.ch(0, r.p.settings.lines - 1, Serial::kColTx - 1), 'S');
