@@ -196,7 +196,9 @@ TEST(ModemDial, NoAnswerWithinS7Seconds) {
     ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     fillers.push_back(fd);
   }
-  ::poll(nullptr, 0, 100);
+  // The first has taken the queue's one place: the others' SYNs go unanswered.
+  pollfd first{fillers[0], POLLOUT, 0};
+  ASSERT_EQ(::poll(&first, 1, kWaitMs), 1);
   ModemRig r;
   const int64_t t0 = mono_ms();
   EXPECT_TRUE(r.command("ATS7=1DT" + server.address(), "NO ANSWER"));

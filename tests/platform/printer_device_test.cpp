@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -30,10 +31,19 @@ Put print(PrinterDevice& prn, std::string_view text) {
   return Put::Taken;
 }
 
-// Puts text into a printer that is slow to take it, waiting while it is full.
+constexpr int64_t kWaitMs = 5000;
+
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Puts text into a printer that is slow to take it, waiting while it is full
+// (for the command to read, up to a deadline).
 void print_waiting(PrinterDevice& prn, std::string_view text) {
+  const int64_t end = now_ms() + kWaitMs;
   for (char c : text) {
-    for (int tries = 0; tries < 5000 && prn.put(static_cast<uint8_t>(c)) == Put::Full; ++tries) {
+    while (prn.put(static_cast<uint8_t>(c)) == Put::Full && now_ms() < end) {
       prn.flush();
       ::poll(nullptr, 0, 1);
     }
@@ -92,7 +102,7 @@ TEST(PosixPrinterDevice, FailuresSayWhy) {
     PosixPrinterDevice prn(c.target);
     Put r = Put::Taken;
     // Until a command has ended and its pipe is found closed.
-    for (int i = 0; i < 500 && r != Put::Failed; ++i) {
+    for (const int64_t end = now_ms() + kWaitMs; r != Put::Failed && now_ms() < end;) {
       r = print(prn, std::string(PrinterDevice::kHeldBytes, 'y'));
       prn.flush();
       if (r != Put::Failed) r = prn.put('\n');
