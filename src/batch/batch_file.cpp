@@ -67,7 +67,31 @@ bool read_text_line(std::FILE* f, TextLine& line, bool utf8) {
   return true;
 }
 
-bool read_text_piece(std::FILE* f, size_t max, TextLine& line) { return read_line_bounded(f, max, false, line); }
+bool read_text_piece(std::FILE* f, size_t max, TextLine& line, bool utf8) {
+  if (!read_line_bounded(f, max, false, line)) return false;
+  if (!utf8) return true;
+  std::string& t = line.text;
+  const bool ends = !t.empty() && t.back() == '\n';
+  if (ends) t.pop_back();
+  // The trail bytes of a character the piece cut in two.
+  size_t lead = t.size();
+  while (lead > 0 && t.size() - lead < 3 && (static_cast<uint8_t>(t[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (!ends && lead > 0) {
+    const auto b = static_cast<uint8_t>(t[lead - 1]);
+    const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    for (size_t have = t.size() - lead + 1; have < length; ++have) {
+      const int c = std::fgetc(f);
+      if (c == EOF || (c & 0xC0) != 0x80) {
+        if (c != EOF) std::ungetc(c, f);
+        break;
+      }
+      t += static_cast<char>(c);
+    }
+  }
+  t = sjis(t);
+  if (ends) t += '\n';
+  return true;
+}
 
 std::string section_header_name(std::string_view line) {
   if (line.size() < 2 || line[0] != '#' || static_cast<unsigned char>(line[1]) < '0') return {};

@@ -26,8 +26,9 @@ inline constexpr size_t kLineReadMax = 64 * 1024;
 // Shift-JIS; what has no Shift-JIS form becomes '?'.
 bool read_text_line(std::FILE* f, TextLine& line, bool utf8 = false);
 // At most max bytes of the next line, as fgets reads them (the rest of a
-// longer line is the next piece); otherwise as read_text_line.
-bool read_text_piece(std::FILE* f, size_t max, TextLine& line);
+// longer line is the next piece); otherwise as read_text_line. utf8: a piece
+// never ends inside a character, and comes as Shift-JIS (never longer).
+bool read_text_piece(std::FILE* f, size_t max, TextLine& line, bool utf8 = false);
 
 // A section header ('#' then a character of at least '0'): its name, the
 // first word after the '#', lower-cased. Empty for any other line.

@@ -1,6 +1,7 @@
 #include "commands/upload.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "batch/batch_number.h"
@@ -10,6 +11,7 @@
 #include "core/program.h"
 #include "platform/control_codes.h"
 #include "platform/encoding.h"
+#include "platform/file_reader.h"
 
 namespace tw {
 
@@ -46,7 +48,16 @@ void Upload::upload_text(std::string_view file, int width) {
   // Each upload has its own reader: the carry-over starts empty, and an
   // upload started by a '#' line leaves the outer one's carry-over alone.
   KinsokuReader reader;
-  TextModeInput in(f.get());
+  // A UTF-8 file (QXFILES=UTF8) is taken in whole as Shift-JIS text, which
+  // the upload sends in the line's code as it sends any other.
+  std::string converted;
+  if (p_.state.utf8_files) {
+    std::array<char, 4096> buf;
+    for (size_t n; converted.size() < kInputFileMax && (n = std::fread(buf.data(), 1, buf.size(), f.get())) > 0;)
+      converted.append(buf.data(), n);
+    converted = text_from_file(converted, true);
+  }
+  TextModeInput in = p_.state.utf8_files ? TextModeInput(std::string_view(converted)) : TextModeInput(f.get());
   const std::string saved_key = p_.m.keydefs.get(kCounterKey);
   uint16_t lines = 0;
   const int64_t start = p_.m.epoch_seconds();

@@ -377,7 +377,7 @@ void cmd_fread(Program& p, std::string& args, int from_batch) {
     return;
   }
   TextLine line;
-  if (!read_text_piece(f, kBatchLineMax, line)) {
+  if (!read_text_piece(f, kBatchLineMax, line, p.state.utf8_files)) {
     p.settings.ERRORLEVEL = 1;
     return;
   }

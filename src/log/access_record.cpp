@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kHolidayFile = "qx.cal";
 
 // The text of a table file, at most kTableFileMax bytes; empty when missing.
-bool read_table(const DosFiles& files, const std::string& dos, std::string& out) {
+bool read_table(const DosFiles& files, const std::string& dos, bool utf8_files, std::string& out) {
   out.clear();
   FilePtr f = files.open(dos, "rb");
   if (!f) return false;
@@ -25,6 +25,7 @@ bool read_table(const DosFiles& files, const std::string& dos, std::string& out)
   size_t n;
   while (out.size() < kTableFileMax && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
     out.append(buf, std::min(n, kTableFileMax - out.size()));
+  out = text_from_file(out, utf8_files);
   return true;
 }
 
@@ -87,7 +88,7 @@ void AccessRecord::append_record() {
   r.charge = charge_;
   r.entry_name = p_.book.entry_name;
   r.number = p_.book.current_number_text();
-  const std::string line = record_line(s.recname, r);
+  const std::string line = text_to_file(record_line(s.recname, r), p_.state.utf8_files);
   // The line goes in whole or not at all: a half line would spoil the next reader.
   const uint64_t start = file.position();
   size_t written = 0;
@@ -114,7 +115,7 @@ bool AccessRecord::is_holiday(int64_t t) {
   if (!holidays_loaded_) {
     holidays_loaded_ = true;  // a missing file is not looked for again
     std::string text;
-    if (read_table(p_.m.files, p_.state.program_dir + std::string(kHolidayFile), text)) holidays_.load(text);
+    if (read_table(p_.m.files, p_.state.program_dir + std::string(kHolidayFile), p_.state.utf8_files, text)) holidays_.load(text);
   }
   return holidays_.is_holiday(p_.m.zone.local(t));
 }
@@ -133,7 +134,7 @@ int AccessRecord::time_class(int64_t t) {
 bool AccessRecord::load_tariff() {
   std::string text;
   std::optional<std::string> rest;
-  if (read_table(p_.m.files, p_.state.program_dir + p_.settings.feename, text))
+  if (read_table(p_.m.files, p_.state.program_dir + p_.settings.feename, p_.state.utf8_files, text))
     rest = TariffTable::find_tariff(text, p_.book.current_number_text());
   if (!rest) {
     no_tariff_ = true;

@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "platform/append_file.h"
 #include "platform/charset.h"
+#include "platform/encoding.h"
 
 namespace tw {
 
@@ -51,7 +52,9 @@ void TransferLog::log_transfer(std::string_view path, char direction, uint16_t s
   AppendFile file;
   if (!file.open(p_.m.files.posix_path(p_.state.program_dir + std::string(kTransferLogName)), !s.binlog)) return;
   size_t written = 0;
-  file.write(transfer_line(path, direction, seconds, size, p_.m.local_now(), s.speed, p_.book.entry_name), written);
+  file.write(text_to_file(transfer_line(path, direction, seconds, size, p_.m.local_now(), s.speed, p_.book.entry_name),
+                          p_.state.utf8_files),
+             written);
   file.close();
 }
 

@@ -107,4 +107,15 @@ std::string utf8(std::string_view text) {
   return out;
 }
 
+std::string text_from_file(std::string_view bytes, bool utf8_files) {
+  if (!utf8_files) return std::string(bytes);
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  return sjis(bytes);
+}
+
+std::string text_to_file(std::string_view sjis_text, bool utf8_files) {
+  return utf8_files ? utf8(sjis_text) : std::string(sjis_text);
+}
+
 }  // namespace tw

@@ -12,4 +12,10 @@ std::string sjis(std::string_view utf8);
 // Shift-JIS -> UTF-8 (CP932: 0x5C is the backslash, 0x7E the tilde).
 std::string utf8(std::string_view sjis_text);
 
+// A text file's bytes as the program's Shift-JIS text, and back. utf8_files
+// (QXFILES=UTF8): the file is UTF-8, a byte-order mark at its start skipped;
+// otherwise it is Shift-JIS, taken and written byte for byte.
+std::string text_from_file(std::string_view bytes, bool utf8_files);
+std::string text_to_file(std::string_view sjis_text, bool utf8_files);
+
 }  // namespace tw

@@ -221,5 +221,37 @@ TEST(TextFile, FreadSplitsIntoFieldsOrTakesTheWholeLine) {
   EXPECT_EQ(r.row(1), "  該当ファイルが見つかりません [#:0]");
 }
 
+// QXFILES=UTF8: fread takes UTF-8 lines as Shift-JIS; a line longer than a
+// piece is cut between characters, never inside one.
+TEST(TextFile, FreadOfAUtf8FileUnderQxfilesUtf8) {
+  std::string kanji85, kanji15;
+  for (int i = 0; i < 85; ++i) kanji85 += "漢";
+  for (int i = 0; i < 15; ++i) kanji15 += "漢";
+  const struct {
+    bool utf8_files;
+    std::string file;
+    std::vector<std::string> reads;
+  } cases[] = {
+      {true, "名前,値\r\n", {"名前"}},
+      // 1 + 84 * 3 bytes, then the piece ends two bytes into the 85th.
+      {true, "a" + kanji85 + kanji15 + "\n", {"a" + kanji85, kanji15}},
+      {false, sjis("名前,値") + "\r\n", {"名前"}},
+  };
+  for (const auto& c : cases) {
+    BatchRig r;
+    r.p.state.utf8_files = c.utf8_files;
+    r.dir.file("DATA.TXT", c.file);
+    r.p.dispatcher.dispatch("fopen data.txt", 1);
+    for (const std::string& want : c.reads) {
+      r.p.dispatcher.dispatch(c.reads.size() == 1 ? "fread a,b" : "fread a", 1);
+      EXPECT_EQ(r.var("a"), want) << c.utf8_files;
+      EXPECT_EQ(r.errorlevel(), 0);
+    }
+    if (c.reads.size() == 1) {
+      EXPECT_EQ(r.var("b"), "値");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tw

@@ -252,6 +252,33 @@ TEST(Upload, FoldedLinesInTheSendCode) {
   }
 }
 
+// QXFILES=UTF8: the text file is UTF-8 (a byte-order mark skipped) and goes
+// out in the line's code as a Shift-JIS file does; without it the same
+// bytes are taken as Shift-JIS.
+TEST(Upload, AUtf8TextFileGoesInTheLinesCode) {
+  const std::string utf8_file = "\xEF\xBB\xBF" "aaaa漢字、\r\n";
+  const struct {
+    bool utf8_files;
+    uint16_t skanji;
+    std::string sent;
+  } cases[] = {
+      {true, kCodeJis, "aaaa\x1B$@\x34\x41\x3B\x7A\x21\x22\x1B(B\r"},
+      {true, kCodeSjis, sjis("aaaa漢字、") + "\r"},
+      {true, kCodeEuc, "aaaa\xB4\xC1\xBB\xFA\xA1\xA2\r"},
+  };
+  for (const auto& c : cases) {
+    UploadRig r;
+    r.p.settings.waitchar.clear();
+    r.p.settings.skanji = c.skanji;
+    r.p.settings.kin = "\x1B$@";
+    r.p.settings.kout = "\x1B(B";
+    r.p.state.utf8_files = c.utf8_files;
+    r.dir.file("up.txt", utf8_file);
+    r.p.upload.sendtext("up.txt");
+    EXPECT_EQ(r.line.sent(), c.sent) << c.skanji;
+  }
+}
+
 // The count shows on f·3 while the upload runs (seen here when the host
 // stops answering the third line), and the key's own definition comes back.
 TEST(Upload, TheCounterOnTheLabelOfF3) {

@@ -65,6 +65,33 @@ TEST(AccessRecord, CallIsTimedChargedAndRecorded) {
   EXPECT_EQ(r.file("rec.log"), "Wed Dec 16 10:02:50 2026 [00:00:40] 0010yen  [NONAME]\r\n");
 }
 
+// QXFILES=UTF8: the record line is written in UTF-8 (the tables read as
+// UTF-8 too); without it, in Shift-JIS as ever.
+TEST(AccessRecord, RecordLineInTheFilesEncoding) {
+  const struct {
+    bool utf8_files;
+    std::string name;  // the entry's name as it lands in the file
+  } cases[] = {
+      {true, "草の根"},
+      {false, sjis("草の根")},
+  };
+  for (const auto& c : cases) {
+    CallRig r;
+    r.p.state.utf8_files = c.utf8_files;
+    if (c.utf8_files) {
+      // UTF-8 tables with Japanese comments and a byte-order mark; today is a
+      // holiday, whose rate (a unit of 60 s) is charged.
+      r.dir.file("QX.FEE", "\xEF\xBB\xBF" "市内 180 60 45 10\r\n; 東京\r\n03- 180 60 45 10\r\n");
+      r.dir.file("qx.cal", "\xEF\xBB\xBF" "12 16 休み\r\n");
+    }
+    r.call(180);
+    const std::string want_charge = c.utf8_files ? "0040yen" : "0020yen";
+    EXPECT_EQ(r.file("QX.REC"),
+              "Wed Dec 16 09:59:50 2026 [00:03:10] " + want_charge + "  " + c.name + "  03-1234-5678\r\n")
+        << c.utf8_files;
+  }
+}
+
 TEST(AccessRecord, BlipDuringABatchStopsItAndRecordsNothing) {
   CallRig r;
   r.dir.file("QX.BCH", "#b\r\nwait \"never\",30\r\necho after\r\n");
