@@ -40,6 +40,9 @@ struct ProgramState {
   int32_t scroll_size = -1;  // kilobytes; -1 not given
   bool scroll_option_taken = false;
 
+  // -r: the kept terminal state is not brought back (as SHIFT held at
+  // start, which only terminals that report key releases can show).
+  bool skip_resume = false;
   int16_t autopilot_minutes = -1;  // -1: no -a
   int8_t startup_entry = -1;       // -l
   std::vector<std::string> bbs_ids;

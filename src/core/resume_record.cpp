@@ -52,8 +52,9 @@ void ResumeRecord::resume_load() {
   ScrollStore& s = p_.scroll;
   if (s.source() != ScrollStore::Source::Ems || !s.ems_map_pager()) return;
   const std::span<uint8_t> rec = s.pager();
-  // SHIFT held at start-up skips it once.
-  if (!(p_.m.bios.shift & shiftbit::kShift) && rec.size() >= kBytes) load_from(rec);
+  // SHIFT held at start-up skips it once, and so does -r on any terminal.
+  const bool skip = (p_.m.bios.shift & shiftbit::kShift) || p_.state.skip_resume;
+  if (!skip && rec.size() >= kBytes) load_from(rec);
   s.ems_map_ring();
 }
 

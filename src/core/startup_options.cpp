@@ -14,7 +14,7 @@ namespace tw {
 namespace {
 
 // The help lines of -h in the order of the options.
-constexpr std::array<std::string_view, 14> kHelpLines{
+constexpr std::array<std::string_view, 15> kHelpLines{
     N_("-b[-][96] : スクロールバッファを指定キロバイト確保します"),
     N_("-bg[-][96]: G-VRAM bank 0 を使用します．- でグラフィック表示を消します"),
     N_("-bm[96]   : メインメモリを使用します"),
@@ -29,6 +29,7 @@ constexpr std::array<std::string_view, 14> kHelpLines{
     N_("-t04:00   : 指定時刻までスリープします（-a より前に記述して下さい）"),
     N_("-pmodem   : 通信回線を指定します（既定値は環境変数 QXLINE，なければ modem）"),
     N_("\t\tmodem, /dev/ttyS0, tcp:host:port, telnet:host[:port], exec:command"),
+    N_("-r        : 前回の画面を復元しません（起動時に SHIFT を押すのと同じ）"),
 };
 
 constexpr std::string_view kInvalidOption = N_("'%s': 無効なオプションがあります. QX/h for help\n");
@@ -150,6 +151,9 @@ void Startup::apply_option(std::string_view arg, int nplain, const std::vector<s
         return;
       case 'p':
         st.line_name = rest.empty() ? std::string("modem") : std::string(rest);
+        return;
+      case 'r':
+        st.skip_resume = true;
         return;
       case 'h':
       case '?':

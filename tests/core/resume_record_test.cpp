@@ -56,15 +56,17 @@ TEST(ResumeRecord, ShiftHeldOrABadRecordGivesAFreshScreen) {
     size_t at;  // byte of the record spoilt (in the file: pager page 4)
     char value;
     bool shift;
+    bool skip_option;  // -r
   } cases[] = {
-      {"SHIFT held", 0, 0, true},
-      {"check value", 0, 0x11, false},
-      {"lines 21 with the check made to fit", 6, 21, false},
+      {"SHIFT held", 0, 0, true, false},
+      {"-r given", 0, 0, false, true},
+      {"check value", 0, 0x11, false, false},
+      {"lines 21 with the check made to fit", 6, 21, false, false},
   };
   for (const auto& c : cases) {
     ScrollHome home;
     leave_a_run(home);
-    if (!c.shift) {
+    if (!c.shift && !c.skip_option) {
       std::fstream f(home.path("TARNWICK.EMS"), std::ios::in | std::ios::out | std::ios::binary);
       const std::streamoff rec = 4 * 16 * 1024;
       f.seekg(rec + static_cast<std::streamoff>(c.at));
@@ -82,6 +84,7 @@ TEST(ResumeRecord, ShiftHeldOrABadRecordGivesAFreshScreen) {
     }
     ResumeRig next(home);
     next.m.bios.shift = c.shift ? shiftbit::kShift : 0;
+    next.p.state.skip_resume = c.skip_option;
     next.p.resume.resume_load();
     EXPECT_EQ(next.p.settings.lines, 25) << c.what;
     EXPECT_EQ(screen_text(next.m.vram).find("kept on the screen"), std::string::npos) << c.what;

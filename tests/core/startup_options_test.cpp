@@ -43,6 +43,7 @@ TEST(Options, EachOptionSetsWhatItNames) {
     bool taken = false;
     int entry = -1;
     std::string line = "modem";
+    bool skip_resume = false;
   };
   const struct {
     std::vector<std::string> args;
@@ -63,6 +64,7 @@ TEST(Options, EachOptionSetsWhatItNames) {
       {{"-b200"}, {.size = 200, .taken = true}},
       {{"-l3"}, {.entry = 3}},
       {{"-pexec:cat -u"}, {.line = "exec:cat -u"}},
+      {{"-R"}, {.skip_resume = true}},
       {{"-", "/"}, {}},
   };
   for (const auto& c : cases) {
@@ -77,6 +79,7 @@ TEST(Options, EachOptionSetsWhatItNames) {
     EXPECT_EQ(r.p.state.scroll_option_taken, c.want.taken) << what;
     EXPECT_EQ(r.p.state.startup_entry, c.want.entry) << what;
     EXPECT_EQ(r.p.state.line_name, c.want.line) << what;
+    EXPECT_EQ(r.p.state.skip_resume, c.want.skip_resume) << what;
     EXPECT_EQ(r.p.state.exit_code, -1) << what;
     EXPECT_TRUE(r.host.plain.empty()) << what;
   }
