@@ -13,6 +13,7 @@
 #include "display/esc_patterns.h"
 #include "display/esc_recognizer.h"
 #include "display/unrecognised_list.h"
+#include "platform/text_vram.h"
 
 namespace tw {
 
@@ -37,18 +38,10 @@ class Vt100 {
   int bottom_margin = kRows - 1;
   uint8_t attr = kPlainAttr;  // what SGR works on
   // With vt102 on, what a VT102 renders beyond the attribute byte: bold and
-  // the colours as the host named them.
-  struct Colour {
-    enum Kind : uint8_t { kDefault, kIndexed, kRgb } kind = kDefault;
-    uint8_t index = 0;  // 0-255 when indexed
-    uint8_t r = 0, g = 0, b = 0;
-    constexpr bool operator==(const Colour&) const = default;
-  };
-  struct Rendition {
-    bool bold = false, reverse = false;
-    Colour fg, bg;
-    constexpr bool operator==(const Rendition&) const = default;
-  };
+  // the colours as the host named them; written with each character as an
+  // entry of the screen's table of such renditions.
+  using Colour = ExtColour;
+  using Rendition = ExtRendition;
   Rendition rendition;
   struct Saved {
     int x = 1, y = 1;
@@ -142,6 +135,11 @@ class Vt100 {
   size_t vt102_colour(const std::array<int, kSgrValues>& v, size_t end, size_t i, Colour& out);
   void vt102_sgr(int n);
   uint8_t vt102_attr_byte() const;
+  // The entry of the screen's rendition table for the rendition (0 for the
+  // plain one, or when the table is full of renditions still on the screen).
+  uint8_t rendition_entry();
+  void collect_renditions();
+  void vt102_set_pen();
   // A CSI of parameters only (digits ; :, after a '?' or not) so far.
   bool plain_parameters() const;
 

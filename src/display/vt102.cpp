@@ -57,6 +57,7 @@ int speed_code(uint32_t bps) {
 
 void Vt100::vt102_reset() {
   modes = Modes{};
+  p_.m.crt.reverse_screen = false;
   for (int x = 1; x <= kCols; ++x) modes.tab_stop[x - 1] = (x - 1) % kTabEvery == 0 && x > 1;
 }
 
@@ -237,6 +238,10 @@ Vt100::Vt102 Vt100::vt102_private(int n, uint8_t letter) {
       modes.origin = on;
       vt102_home();
       return Vt102::kAccepted;
+    case 5:  // DECSCNM: the picture drawn in reverse video
+      p_.settings.reverse = on;
+      p_.m.crt.reverse_screen = on;
+      return Vt102::kAccepted;
     case 2004: modes.bracketed_paste = on; return Vt102::kAccepted;
     default: return Vt102::kNotMine;
   }
@@ -291,6 +296,7 @@ void Vt100::vt102_restore_cursor() {
   attr = saved.attr;
   rendition = saved.rendition;
   con.con_set_attr(attr);
+  p_.m.work.display_ext = rendition_entry();
   CodeSet& cs = p_.kanji.cs;
   cs.g = saved.g;
   cs.gl = saved.gl;
@@ -326,6 +332,8 @@ void Vt100::vt102_full_reset() {
   s.keypad = s.cursor = 0;
   s.origin = 0;
   p_.con.con_set_attr(attr);
+  p_.m.work.display_ext = 0;
+  p_.m.crt.reverse_screen = false;
   p_.con.con_clear_window();
 }
 
@@ -430,8 +438,43 @@ void Vt100::vt102_sgr_text() {
       i = end - 1;
     }
   }
+  vt102_set_pen();
+}
+
+void Vt100::vt102_set_pen() {
   attr = vt102_attr_byte();
   p_.con.con_set_attr(attr);
+  p_.m.work.display_ext = rendition_entry();
+}
+
+uint8_t Vt100::rendition_entry() {
+  if (rendition == Rendition{}) return 0;
+  std::array<ExtRendition, TextVram::kExtEntries>& table = p_.m.vram.ext;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 1; i < TextVram::kExtEntries; ++i)
+      if (table[i] == rendition) return static_cast<uint8_t>(i);
+    for (int i = 1; i < TextVram::kExtEntries; ++i) {
+      if (table[i] == Rendition{}) {
+        table[i] = rendition;
+        return static_cast<uint8_t>(i);
+      }
+    }
+    collect_renditions();
+  }
+  return 0;
+}
+
+// Entries no cell of the screen (both pages, the alternate screen) nor the
+// saved cursor uses any more are free again.
+void Vt100::collect_renditions() {
+  std::array<bool, TextVram::kExtEntries> used{};
+  for (const uint16_t w : p_.m.vram.atr) used[w >> 8] = true;
+  if (alt_) {
+    for (size_t i = kAltScreenWords / 2; i < alt_->size(); ++i) used[(*alt_)[i] >> 8] = true;
+  }
+  std::array<ExtRendition, TextVram::kExtEntries>& table = p_.m.vram.ext;
+  for (int i = 1; i < TextVram::kExtEntries; ++i)
+    if (!used[i] && !(table[i] == saved.rendition)) table[i] = Rendition{};
 }
 
 void Vt100::vt102_sgr(int n) {
@@ -463,6 +506,9 @@ void Vt100::vt102_sgr(int n) {
     r.reverse = false;
   } else if (n == 28) {
     attr |= kVisible;
+  } else if ((n >= 17 && n <= 21) || n == 23) {
+    static constexpr uint8_t kPc9801Colours[] = {1, 4, 5, 2, 3, 0, 7};  // red blue magenta green yellow - white
+    r.fg = indexed(kPc9801Colours[n - 17]);
   } else if (n >= 30 && n <= 37) {
     r.fg = indexed(n - 30);
   } else if (n == 39) {

@@ -51,6 +51,7 @@ void Vt100::sgr(int n) {
   }
   attr = a;
   p_.con.con_set_attr(attr);
+  p_.m.work.display_ext = 0;  // (vt102 off: the pen has no rendition of ours)
 }
 
 void Vt100::blank_rows(int first, int last) {

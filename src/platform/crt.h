@@ -18,6 +18,7 @@ struct Crt {
   bool cols40 = false;  // AL bit 1
   bool text_on = true;
   bool graphics_on = false;  // INT 18h AH=40h / 41h
+  bool reverse_screen = false;  // ours: the whole picture in reverse video (DECSCNM)
 
   // INT 18h AH=0Fh: up to four display areas stacked from the top.
   std::array<DisplayArea, 4> areas{};

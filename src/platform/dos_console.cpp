@@ -25,6 +25,8 @@ void DosConsole::sync_cursor() {
 
 void DosConsole::set_attr(uint8_t a) { work_.display_attr = a; }
 
+uint16_t DosConsole::pen() const { return static_cast<uint16_t>(work_.display_attr | work_.display_ext << 8); }
+
 void DosConsole::locate(int row, int col) {
   work_.cursor_row = static_cast<uint8_t>(std::clamp(row, 0, screen_rows() - 1));
   work_.cursor_col = static_cast<uint8_t>(std::clamp(col, 0, kCols - 1));
@@ -93,7 +95,7 @@ void DosConsole::wrap_if_past_end(int width) {
 void DosConsole::glyph(uint16_t word) {
   wrap_if_past_end(1);
   vram_.ch(0, work_.cursor_row, work_.cursor_col) = word;
-  vram_.at(0, work_.cursor_row, work_.cursor_col) = work_.display_attr;
+  vram_.at(0, work_.cursor_row, work_.cursor_col) = pen();
   ++work_.cursor_col;  // may stand at 80: the next character wraps first
 }
 
@@ -113,7 +115,7 @@ void DosConsole::kanji_cells(int row, int col, uint8_t s1, uint8_t s2) {
   const auto j = charset::to_jis(s1, s2);
   vram_.ch(0, row, col) = charset::vram_left(j.first, j.second);
   vram_.ch(0, row, col + 1) = charset::vram_right(j.first, j.second);
-  vram_.at(0, row, col) = vram_.at(0, row, col + 1) = work_.display_attr;
+  vram_.at(0, row, col) = vram_.at(0, row, col + 1) = pen();
 }
 
 void DosConsole::control(uint8_t ch) {
@@ -172,7 +174,7 @@ size_t DosConsole::put_text(std::span<const uint8_t> text) {
   if (esc_ != Esc::None || lead_ >= 0 || work_.cursor_col >= kCols) return 0;
   const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(kCols - work_.cursor_col));
   const int row = work_.cursor_row, col = work_.cursor_col;
-  const uint8_t attr = work_.display_attr;
+  const uint16_t attr = pen();
   for (size_t i = 0; i < n; ++i) {
     vram_.ch(0, row, col + static_cast<int>(i)) = text[i];
     vram_.at(0, row, col + static_cast<int>(i)) = attr;

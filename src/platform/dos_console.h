@@ -47,6 +47,8 @@ class DosConsole {
   void draw_dos_fkey_line(const KeyDefinitions& defs, bool shift);
 
  private:
+  // The attribute word written with a character: display_attr and ours.
+  uint16_t pen() const;
   void write(uint8_t ch, bool escapes);
   void control(uint8_t ch);
   void glyph(uint16_t word);

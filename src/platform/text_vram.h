@@ -7,6 +7,21 @@
 
 namespace tw {
 
+// Ours, beyond the PC-9801: a rendition a host named that the attribute
+// byte cannot hold (bold, the colours as given: indexed 0-255 or direct).
+struct ExtColour {
+  enum Kind : uint8_t { kDefault, kIndexed, kRgb };
+  Kind kind = kDefault;
+  uint8_t index = 0;  // 0-255 when indexed
+  uint8_t r = 0, g = 0, b = 0;
+  constexpr bool operator==(const ExtColour&) const = default;
+};
+struct ExtRendition {
+  bool bold = false, reverse = false;
+  ExtColour fg, bg;
+  constexpr bool operator==(const ExtRendition&) const = default;
+};
+
 struct TextVram {
   static constexpr int kCols = 80;
   static constexpr int kRows = 25;
@@ -21,14 +36,20 @@ struct TextVram {
   // Character word: single-byte code in the low byte (high byte 0); a kanji is
   // two words, (j1 - 0x20) + j2 * 256 and the same with bit 15 set.
   std::array<uint16_t, kWords> chr;
-  // Attribute word: the attribute byte in the low byte.
+  // Attribute word: the attribute byte in the low byte; ours in the high
+  // byte: the number of an entry of ext (0: none), so that every copy of
+  // the word keeps it.
   std::array<uint16_t, kWords> atr;
+  static constexpr int kExtEntries = 256;
+  std::array<ExtRendition, kExtEntries> ext{};
 
   TextVram() { clear(); }
   void clear() {
     chr.fill(kBlank);
     atr.fill(kPlainAttr);
   }
+  // The extended rendition of an attribute word.
+  const ExtRendition& ext_of(uint16_t word) const { return ext[word >> 8]; }
 
   // Word index of 0-based row and column on a page.
   static constexpr int index(int page, int row, int col) {

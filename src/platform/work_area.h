@@ -16,6 +16,9 @@ struct DosWorkArea {
   uint8_t display_attr = 0xE1;    // 0060:011D
   uint8_t scroll_top = 0;         // 0060:011E
   uint8_t ctrl_fkey_mode = 0;     // INT DCh CL=0Fh: 1 while CTRL+function keys are the program's
+  // Ours: the extended rendition (TextVram::ext) written with display_attr,
+  // in the attribute word's high byte; 0 for none.
+  uint8_t display_ext = 0;
 };
 
 struct BiosData {

@@ -15,6 +15,8 @@
 //   setting keypad on         a switch or number as the emulator left it
 //   pen "bold fg=i5 bg=-"     the emulator's rendition (vt102): bold, reverse, colours
 //                             (- default, iN indexed, r,g,b direct)
+//   cellpen 2 3 "fg=i5 bg=-"  the same of the cell at row 2, column 3
+//   reversescreen on          the picture is drawn in reverse video (DECSCNM)
 //   each vt102                the script runs twice, with the switch off and on;
 //   on: <line>, off: <line>   a line only for the run with it on (off)
 // Lines starting with # are comments.
@@ -153,7 +155,8 @@ class ScriptRun {
       in >> a >> b >> hex;
       const int want = std::stoi(hex, nullptr, 16);
       const TextVram& v = r_.m.vram;
-      EXPECT_EQ(cmd == "attr" ? v.at(0, a - 1, b - 1) : v.ch(0, a - 1, b - 1), want) << cmd;
+      // The attribute byte; the word's high byte is the cell's pen (cellpen).
+      EXPECT_EQ(cmd == "attr" ? v.at(0, a - 1, b - 1) & 0xFF : v.ch(0, a - 1, b - 1), want) << cmd;
     } else if (cmd == "reply") {
       ASSERT_TRUE(parse_quoted(in, s, false));
       EXPECT_EQ(r_.line, s);
@@ -181,7 +184,15 @@ class ScriptRun {
       EXPECT_EQ(cmd == "gl" ? p().kanji.cs.gl : p().kanji.cs.gr, a);
     } else if (cmd == "pen") {
       ASSERT_TRUE(parse_quoted(in, s, false));
-      EXPECT_EQ(pen_text(), s);
+      EXPECT_EQ(pen_text(p().vt.rendition), s);
+    } else if (cmd == "reversescreen") {
+      in >> s;
+      EXPECT_EQ(p().m.crt.reverse_screen, s == "on");
+    } else if (cmd == "cellpen") {
+      in >> a >> b;
+      ASSERT_TRUE(parse_quoted(in, s, false));
+      const TextVram& v = r_.m.vram;
+      EXPECT_EQ(pen_text(v.ext_of(v.at(0, a - 1, b - 1))), s);
     } else if (cmd == "setting") {
       std::string name, value;
       in >> name >> value;
@@ -191,8 +202,7 @@ class ScriptRun {
     }
   }
 
-  std::string pen_text() {
-    const Vt100::Rendition& r = p().vt.rendition;
+  static std::string pen_text(const Vt100::Rendition& r) {
     const auto colour = [](const Vt100::Colour& c) {
       if (c.kind == Vt100::Colour::kDefault) return std::string("-");
       if (c.kind == Vt100::Colour::kIndexed) return "i" + std::to_string(c.index);

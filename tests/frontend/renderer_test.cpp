@@ -26,6 +26,13 @@ struct Scene {
   }
 };
 
+// A libvterm colour as "-" (the default), "iN" (indexed) or "r,g,b".
+std::string colour_text(const VTermColor& c, bool fg) {
+  if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return "-";
+  if (VTERM_COLOR_IS_INDEXED(&c)) return "i" + std::to_string(c.indexed.idx);
+  return std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," + std::to_string(c.rgb.blue);
+}
+
 std::string draw(const Frame* last, const Frame& next, RenderOptions opt = {}) {
   std::string out;
   render(last, next, opt, out);
@@ -94,6 +101,60 @@ TEST(Renderer, AttributeBytesBecomeColoursAndRenditions) {
     EXPECT_EQ(bool(cell.attrs.reverse), cases[i].reverse) << i;
     EXPECT_EQ(cell.attrs.underline != 0, cases[i].underline) << i;
     EXPECT_EQ(bool(cell.attrs.blink), cases[i].blink) << i;
+  }
+}
+
+// Ours: a cell's extended rendition (the attribute word's high byte) is
+// drawn with the terminal's bold and the colours as named, underline and
+// blink still from the attribute byte; a reverse screen reverses every cell.
+TEST(Renderer, ExtendedRenditionsDrawBoldAndTheNamedColours) {
+  using C = ExtColour;
+  struct Case {
+    ExtRendition ext;
+    uint8_t attr;
+    const char* fg;  // as colour_text gives it
+    const char* bg;
+    bool bold, reverse, underline;
+  };
+  const Case cases[] = {
+      {{true, false, {}, {}}, 0xE1, "-", "-", true, false, false},
+      {{false, false, {C::kIndexed, 1}, {}}, 0x41, "i1", "-", false, false, false},
+      {{false, false, {C::kIndexed, 11}, {C::kIndexed, 12}}, 0x25, "i11", "i12", false, false, false},
+      {{false, false, {C::kIndexed, 196}, {}}, 0x49, "i196", "-", false, false, true},
+      {{true, true, {C::kRgb, 0, 10, 20, 30}, {C::kRgb, 0, 40, 50, 60}}, 0x05, "10,20,30", "40,50,60", true, true, false},
+  };
+  for (const bool reverse_screen : {false, true}) {
+    Scene s;
+    s.crt.reverse_screen = reverse_screen;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      s.vram.ext[i + 1] = cases[i].ext;
+      put_sjis(s.vram, static_cast<int>(i), 0, "Xy", static_cast<uint8_t>(cases[i].attr));
+      for (const int c : {0, 1}) s.vram.at(0, static_cast<int>(i), c) |= static_cast<uint16_t>((i + 1) << 8);
+    }
+    put_sjis(s.vram, 10, 0, "plain", 0xE1);
+    const Frame plain = Scene{}.frame(), next = s.frame();
+    for (const Frame* from : {static_cast<const Frame*>(nullptr), &plain}) {
+      VtModel vt;
+      if (from) vt.feed(draw(nullptr, *from));
+      vt.feed(draw(from, next));
+      for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int r = static_cast<int>(i);
+        SCOPED_TRACE("case " + std::to_string(i) + " reverse screen " + std::to_string(reverse_screen) +
+                     (from ? " incremental" : " whole"));
+        const auto cell = vt.cell(r, 1);
+        EXPECT_EQ(vt.cp(r, 1), U'y');
+        EXPECT_EQ(colour_text(cell.fg, true), c.fg);
+        EXPECT_EQ(colour_text(cell.bg, false), c.bg);
+        EXPECT_EQ(bool(cell.attrs.bold), c.bold);
+        EXPECT_EQ(bool(cell.attrs.reverse), c.reverse != reverse_screen);
+        EXPECT_EQ(cell.attrs.underline != 0, c.underline);
+      }
+      const auto cell = vt.cell(10, 0);
+      EXPECT_FALSE(cell.attrs.bold);
+      EXPECT_EQ(bool(cell.attrs.reverse), reverse_screen);
+      EXPECT_EQ(colour_text(cell.fg, true), "-");
+    }
   }
 }
 

@@ -132,8 +132,9 @@ TEST(ExecLine, TheDriverTellsTheProgramTheRowsTheHostCanUse) {
     }
     EXPECT_TRUE(r.receive_until(got, has("24 80"), kWaitMs)) << got;
     ASSERT_EQ(r.p.dispatcher.dispatch("set lines=20", 1), 0);
+    // The driver tells the line when it looks at an empty ring.
+    while (r.p.serial.rs_available()) r.p.serial.rs_get();
     got.clear();
-    r.p.serial.rs_available();  // the driver tells the line on its next look
     r.p.serial.rs_put('\r');
     EXPECT_TRUE(r.receive_until(got, has("19 80"), kWaitMs)) << got;
   }

@@ -55,6 +55,20 @@ int compose_kanji(const TextVram& vram, int base, int c, Frame::Row& row) {
   return 2;
 }
 
+// The renditions of ours, for the cells that show something; the whole row
+// reversed for a reverse screen.
+void add_renditions(const TextVram& vram, int base, bool reverse_screen, Frame::Row& row) {
+  for (int c = 0; c < Frame::kCols; ++c) {
+    Cell& cell = row[c];
+    if (!(cell == Cell{})) cell.ext = vram.ext_of(vram.atr[base + c]);
+    if (!reverse_screen) continue;
+    if (cell.ext == ExtRendition{})
+      cell.rend ^= rend::kReverse;
+    else
+      cell.ext.reverse = !cell.ext.reverse;
+  }
+}
+
 void compose_row(const TextVram& vram, int base, Frame::Row& row) {
   for (int c = 0; c < Frame::kCols;) {
     const uint16_t w = vram.chr[base + c];
@@ -104,6 +118,7 @@ void compose(const TextVram& vram, const Crt& crt, Frame& out) {
       continue;
     }
     compose_row(vram, base, out.cells[r]);
+    add_renditions(vram, base, crt.reverse_screen, out.cells[r]);
     // The cursor shows wherever its address is displayed.
     const int addr = crt.cursor_row * TextVram::kCols + crt.cursor_col;
     if (addr >= base && addr < base + TextVram::kCols) {

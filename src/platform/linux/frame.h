@@ -34,8 +34,13 @@ struct Cell {
   char32_t cp = U' ';
   uint8_t rend = rend::kDefault;
   CellKind kind = CellKind::kNarrow;
+  // Ours: bold and the colours as a host named them; when not plain, drawn
+  // in place of rend's colour and reverse.
+  ExtRendition ext{};
   bool operator==(const Cell&) const = default;
-  bool blank() const { return cp == U' ' && rend == rend::kDefault && kind == CellKind::kNarrow; }
+  bool blank() const {
+    return cp == U' ' && rend == rend::kDefault && kind == CellKind::kNarrow && ext == ExtRendition{};
+  }
 };
 
 struct CursorState {

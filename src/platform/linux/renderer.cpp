@@ -24,6 +24,15 @@ std::string csi(int n, char final) {
   return s;
 }
 
+// What the terminal draws with: the rendition and ours.
+struct Pen {
+  uint8_t rend = rend::kDefault;
+  ExtRendition ext{};
+  bool operator==(const Pen&) const = default;
+};
+
+Pen pen_of(const Cell& c) { return {c.rend, c.ext}; }
+
 class Painter {
  public:
   Painter(std::string& out, const RenderOptions& opt, int row, int col)
@@ -38,7 +47,7 @@ class Painter {
       std::string gap;
       bool plain = true;
       for (int k = col_; k < c && plain; ++k) {
-        plain = row[k].kind == CellKind::kNarrow && row[k].rend == sgr_;
+        plain = row[k].kind == CellKind::kNarrow && pen_of(row[k]) == sgr_;
         glyphs::append_utf8(gap, row[k].cp);
       }
       if (plain && gap.size() < best_move(r, c).size()) {
@@ -50,15 +59,15 @@ class Painter {
     move_to(r, c);
   }
 
-  void set_rend(uint8_t r) {
+  void set_rend(const Pen& r) {
     if (r == sgr_) return;
-    out_ += sgr(sgr_, r);
+    out_ += r.ext == ExtRendition{} && sgr_.ext == ExtRendition{} ? sgr(sgr_.rend, r.rend) : ext_sgr(r);
     sgr_ = r;
   }
 
   // Writes the one-cell glyph of cell, the cursor standing on its column.
   void put_single(const Cell& cell) {
-    set_rend(cell.rend);
+    set_rend(pen_of(cell));
     if (cell.kind == CellKind::kAmbiguous && opt_.ambiguous_wide) {
       out_.push_back(glyphs::narrow_stand_in(cell.cp));
       advance(1);
@@ -72,7 +81,7 @@ class Painter {
   // Writes a two-cell glyph whose left half is at column c.
   void put_pair(int r, int c, const Cell& left, const Cell& right) {
     if (left.kind == CellKind::kWide) {
-      set_rend(left.rend);
+      set_rend(pen_of(left));
       glyphs::append_utf8(out_, left.cp);
       advance(2);
       return;
@@ -81,24 +90,25 @@ class Painter {
       // The right cell first: where the terminal draws the glyph two columns
       // wide, the glyph then covers it instead of being cut by it.
       move_to(r, c + 1);
-      put_single(Cell{right.cp, right.rend, glyphs::width_of(right.cp) == glyphs::Width::kNarrow
-                                                ? CellKind::kNarrow
-                                                : CellKind::kAmbiguous});
+      put_single(Cell{right.cp, right.rend,
+                      glyphs::width_of(right.cp) == glyphs::Width::kNarrow ? CellKind::kNarrow
+                                                                           : CellKind::kAmbiguous,
+                      right.ext});
       move_to(r, c);
     }
-    set_rend(left.rend);
+    set_rend(pen_of(left));
     glyphs::append_utf8(out_, left.cp);
     col_ = kUnknown;
   }
 
   void erase_to_end() {
-    set_rend(rend::kDefault);
+    set_rend(Pen{});
     out_ += "\x1b[K";
   }
 
   int row() const { return row_; }
   int col() const { return col_; }
-  uint8_t rendition() const { return sgr_; }
+  const Pen& rendition() const { return sgr_; }
 
   // Bytes of the cheapest way from the current position to (r, c).
   std::string best_move(int r, int c) const {
@@ -172,11 +182,46 @@ class Painter {
     return s;
   }
 
+  static void colour(std::string& s, bool& first, const ExtColour& c, int base) {
+    if (c.kind == ExtColour::kDefault) return;
+    if (c.kind == ExtColour::kIndexed && c.index < 8) {
+      param(s, first, base + c.index);
+    } else if (c.kind == ExtColour::kIndexed && c.index < 16) {
+      param(s, first, base + 60 + c.index - 8);
+    } else if (c.kind == ExtColour::kIndexed) {
+      param(s, first, base + 8);
+      param(s, first, 5);
+      param(s, first, c.index);
+    } else {
+      param(s, first, base + 8);
+      param(s, first, 2);
+      for (const int v : {c.r, c.g, c.b}) param(s, first, v);
+    }
+  }
+  // The whole pen from the default: ours gives bold, reverse and the
+  // colours, the rendition underline and blink.
+  static std::string ext_sgr(const Pen& to) {
+    if (to.ext == ExtRendition{}) {
+      if (to.rend == rend::kDefault) return "\x1b[m";
+      return "\x1b[0;" + sgr(rend::kDefault, to.rend).substr(2);
+    }
+    std::string s = "\x1b[0";
+    bool first = false;
+    if (to.ext.bold) param(s, first, 1);
+    if (to.ext.reverse) param(s, first, 7);
+    if (to.rend & rend::kUnderline) param(s, first, 4);
+    if (to.rend & rend::kBlink) param(s, first, 5);
+    colour(s, first, to.ext.fg, 30);
+    colour(s, first, to.ext.bg, 40);
+    s.push_back('m');
+    return s;
+  }
+
   std::string& out_;
   const RenderOptions& opt_;
   int row_;
   int col_;
-  uint8_t sgr_ = rend::kDefault;
+  Pen sgr_{};
 };
 
 bool starts_pair(CellKind k) { return k == CellKind::kWide || k == CellKind::kAmbPair; }
@@ -243,7 +288,7 @@ void render(const Frame* last, const Frame& next, const RenderOptions& opt, std:
     if (was.cells[r] == next.cells[r]) continue;
     render_row(p, r, was.cells[r], next.cells[r]);
   }
-  p.set_rend(rend::kDefault);
+  p.set_rend(Pen{});
   p.move_to(next.cursor.row, next.cursor.col);
   if (!last || last->cursor.shape != next.cursor.shape) {
     out += "\x1b[";
