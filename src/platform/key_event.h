@@ -48,6 +48,7 @@ struct KeyEvent {
   uint8_t shift = 0;     // shift-state bits (shiftbit::) held with this key
   bool nfer = false;     // NFER (Alt) held with this key
   bool release = false;  // a release event (only from terminals that report them)
+  bool paste = false;    // the text of one paste that the user's terminal bracketed
   // Shift-JIS bytes the key types. Empty for function and editing keys: the
   // keyboard model expands those from the console key definitions.
   std::string bytes;

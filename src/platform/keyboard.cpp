@@ -55,7 +55,11 @@ void Keyboard::key(const KeyEvent& ev) {
   const int ck = KeyDefinitions::key_for_scan(ev.scan, ev.shift);
   const std::string bytes = ck ? defs_.typed_bytes(ck) : ev.bytes;
   const KeyState st = releases_ ? live_ : pressed_state(ev);
-  for (unsigned char c : bytes) push(c, st);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t paste = 0;
+    if (ev.paste) paste = kPasted | (i == 0 ? kPasteFirst : 0) | (i + 1 == bytes.size() ? kPasteLast : 0);
+    push(static_cast<uint8_t>(bytes[i]), st, paste);
+  }
 }
 
 void Keyboard::type(std::string_view bytes) {
@@ -63,20 +67,22 @@ void Keyboard::type(std::string_view bytes) {
   for (unsigned char c : bytes) push(c, st);
 }
 
-void Keyboard::push(uint8_t b, const KeyState& state) {
+void Keyboard::push(uint8_t b, const KeyState& state, uint8_t paste) {
   if (queue_.size() >= kQueueCapacity) return;
-  queue_.push_back(Byte{b, state});
+  queue_.push_back(Byte{b, state, paste});
 }
 
 int Keyboard::read_nowait() {
   if (queue_.empty()) {
     handling_ = false;
+    taken_paste_ = 0;
     publish(releases_ ? live_ : KeyState{});
     return -1;
   }
   const Byte b = queue_.front();
   queue_.pop_front();
   ++taken_;
+  taken_paste_ = b.paste;
   handling_ = true;
   publish(b.state);
   return b.value;

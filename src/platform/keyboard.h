@@ -50,6 +50,10 @@ class Keyboard {
     return false;
   }
   size_t pending() const { return queue_.size(); }
+  // Where the byte taken last stood in a bracketed paste (kPaste... bits; 0
+  // for a byte typed otherwise).
+  static constexpr uint8_t kPasteFirst = 1, kPasteLast = 2, kPasted = 4;
+  uint8_t taken_paste() const { return taken_paste_; }
   // Drops the bytes queued before the first b; how many (0 when b is not queued).
   size_t drop_before(uint8_t b) {
     for (size_t n = 0; n < queue_.size(); ++n) {
@@ -78,8 +82,9 @@ class Keyboard {
   struct Byte {
     uint8_t value;
     KeyState state;  // what the BIOS shows while this byte is handled
+    uint8_t paste = 0;
   };
-  void push(uint8_t b, const KeyState& state);
+  void push(uint8_t b, const KeyState& state, uint8_t paste = 0);
   KeyState pressed_state(const KeyEvent& ev) const;
   void apply_live(const KeyEvent& ev);
   void publish(const KeyState& st);
@@ -93,6 +98,7 @@ class Keyboard {
   KeyState live_;          // true held state (terminals with releases)
   uint8_t locks_ = 0;      // CAPS and KANA bits of the shift byte
   uint32_t taken_ = 0;
+  uint8_t taken_paste_ = 0;
 };
 
 }  // namespace tw

@@ -42,6 +42,8 @@ constexpr std::array<std::string_view, 17> kKeypadSequences{
     "\x1BOR", "\x1BOS", "\x1BOw", "\x1BOx", "\x1BOy", "\x1BOm", "\x1BOt", "\x1BOu", "\x1BOv",
     "\x1BOl", "\x1BOq", "\x1BOr", "\x1BOs", "\x1BOM", "\x1BOp", "\x1BOp", "\x1BOn"};
 static_assert(kKeypadText.size() == kKeypadSequences.size());
+constexpr std::string_view kPasteStart = "\x1B[200~";
+constexpr std::string_view kPasteEnd = "\x1B[201~";
 constexpr std::string_view kPf1 = "\x1BOP";
 constexpr std::string_view kPf2 = "\x1BOQ";
 
@@ -73,6 +75,16 @@ int Terminal::terminal_loop() {
       if (p_.con.con_peek_stuffed()) return kTypedAhead;
       // A turn that found bytes goes on at once; only an empty one may sleep.
       if (!busy) p_.m.idle();
+      continue;
+    }
+    // vt102: a paste reaches a host that asked for it (?2004) bracketed.
+    const uint8_t pasted = p_.m.keyboard.taken_paste();
+    const bool bracket = p_.settings.vt102 && p_.vt.modes.bracketed_paste;
+    if (bracket && (pasted & Keyboard::kPasted)) {
+      // Inside the brackets every byte is the host's text, ESC too.
+      if (pasted & Keyboard::kPasteFirst) p_.sender.send_sequence(kPasteStart);
+      p_.sender.send_key(static_cast<uint8_t>(key));
+      if (pasted & Keyboard::kPasteLast) p_.sender.send_sequence(kPasteEnd);
       continue;
     }
     const int r = on_key(key);

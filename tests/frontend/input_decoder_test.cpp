@@ -167,6 +167,9 @@ TEST(InputDecoder, BracketedPasteArrivesAsTypedText) {
   DecodedInput out;
   d.feed("\x1b[200~hello\r\nworld\n\x1b[A\xe6\xbc\xa2\x1b[201~x", 0, out);
   EXPECT_EQ(keys_of(out), (Keys{"FF 'hello\\x0dworld\\x0d\\x1b[A\\x8a\\xbf'", "2A 'x'"}));
+  ASSERT_EQ(out.keys.size(), 2u);
+  EXPECT_TRUE(out.keys[0].paste);  // a host that asks for it gets the paste bracketed
+  EXPECT_FALSE(out.keys[1].paste);
 
   DecodedInput split;
   d.feed("\x1b[200~ab\x1b[20", 0, split);

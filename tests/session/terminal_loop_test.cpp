@@ -362,6 +362,32 @@ TEST(TerminalLoop, Vt102BackspaceAndNewlineMode) {
   }
 }
 
+// vt102: a paste reaches a host that turned on bracketed paste (?2004h)
+// between ESC [ 200 ~ and ESC [ 201 ~, an ESC inside it too; otherwise as typed.
+TEST(TerminalLoop, Vt102PasteIsBracketedWhenTheHostAsks) {
+  const struct {
+    uint16_t vt102;
+    bool bracketed;
+    const char* sent;
+  } cases[] = {
+      {1, true, "\x1B[200~ab\x1B[A\r\x1B[201~z"},
+      {1, false, "ab"},
+      {0, true, "ab"},
+  };
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.vt102 = c.vt102;
+    r.p.vt.modes.bracketed_paste = c.bracketed;
+    KeyEvent paste;
+    paste.bytes = "ab\x1B[A\r";
+    paste.paste = true;
+    r.host.key(paste);
+    r.key(0x2C, "z");
+    r.run_until_menu();
+    EXPECT_EQ(r.line.sent(), c.sent) << "vt102 " << c.vt102 << " bracketed " << c.bracketed;
+  }
+}
+
 // The user's terminal changes height between turns; the screen follows it.
 // Each step sets the terminal's rows (after a BS toggle of the menu when
 // asked), runs a turn, and expects the screen's rows and whether the 20-row

@@ -304,6 +304,7 @@ void InputDecoder::on_kitty_key(const Csi& c, DecodedInput& out) {
 
 void InputDecoder::on_paste(std::string_view s, DecodedInput& out) {
   KeyEvent ev;
+  ev.paste = true;
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<uint8_t>(s[i]);
     if (b == '\r' || b == '\n') {
