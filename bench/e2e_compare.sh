@@ -11,6 +11,8 @@
 #   e.g. bench/e2e_compare.sh build 3 "10 50" "plain vt100 jis"
 # With TW_BASE=other-build-dir the programs "base" and "base-exec" are that
 # build's Tarnwick on the pty and on exec: (a before-and-after comparison).
+# TW_STARTUP: more lines for the phone books' start-up section (for example
+# "ssw vt102=on" to measure the VT102 emulator).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -35,8 +37,9 @@ PY
 
 # Homes: the JIS one's phone book sets the receiving code at start-up.
 mkdir -p "$tmp/home" "$tmp/home-jis"
-printf 'bench,115200\r\n#\r\n' > "$tmp/home/QXV.DAT"
-printf 'bench,115200\r\nset kanji=jis\r\n#\r\n' > "$tmp/home-jis/QXV.DAT"
+startup=${TW_STARTUP:+$TW_STARTUP\r\n}
+printf "bench,115200\r\n${startup}#\r\n" > "$tmp/home/QXV.DAT"
+printf "bench,115200\r\nset kanji=jis\r\n${startup}#\r\n" > "$tmp/home-jis/QXV.DAT"
 
 # Runs a program with its peak memory sampled into $1 until it ends.
 cat > "$tmp/hwm.sh" <<'SH'
