@@ -13,7 +13,6 @@ namespace tw {
 
 Vt100::Vt100(Program& p) : p_(p) {
   seq_.reserve(kSequenceMax);
-  vt102_reset();
 }
 
 int Vt100::lines() const { return p_.settings.lines; }

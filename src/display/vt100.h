@@ -53,13 +53,18 @@ class Vt100 {
     uint8_t gl = 0, gr = 1;
   } saved;
 
+  static constexpr std::array<bool, kCols> every_8_columns() {
+    std::array<bool, kCols> stops{};
+    for (int x = 9; x <= kCols; x += 8) stops[x - 1] = true;
+    return stops;
+  }
   // vt102: the modes a VT102 keeps of its own and its tab stops.
   struct Modes {
     bool insert = false;           // IRM: text moves the rest of the row right
     bool newline = false;          // LNM: LF, VT, FF return the carriage too
     bool origin = false;           // DECOM: rows counted from the top margin
     bool bracketed_paste = false;  // ?2004: a paste reaches the host bracketed
-    std::array<bool, kCols> tab_stop{};  // [x - 1]: a stop at column x
+    std::array<bool, kCols> tab_stop = every_8_columns();  // [x - 1]: a stop at column x
   } modes;
   // Modes and tab stops as a VT102 has them at power-up (a stop every 8
   // columns); the terminal reset calls it.

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint8_t kVLine = 0x10, kUnderline = 0x08, kBlink = 0x02, kReverse = 0x04;
 constexpr uint8_t kVisible = 0x01, kColour = 0xE0;
-constexpr int kTabEvery = 8;
 
 int at_least_1(int n) { return n < 1 ? 1 : n; }
 
@@ -58,7 +57,6 @@ int speed_code(uint32_t bps) {
 void Vt100::vt102_reset() {
   modes = Modes{};
   p_.m.crt.reverse_screen = false;
-  for (int x = 1; x <= kCols; ++x) modes.tab_stop[x - 1] = (x - 1) % kTabEvery == 0 && x > 1;
 }
 
 int Vt100::cursor_column() const { return std::min(p_.con.con_where_x(), kCols); }
