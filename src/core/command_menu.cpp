@@ -244,6 +244,7 @@ void CommandMenu::quit() {
     p_.serial.rs_available();
   }
   p_.serial.rs_dtr_off();
+  p_.access.program_ends();  // before the log closes: its logoff block
   p_.log.close();
 }
 
@@ -255,6 +256,7 @@ void CommandMenu::quit_at_once() {
   } else {
     p_.serial.rs_dtr_off();
   }
+  p_.access.program_ends();
   p_.log.close();
 }
 

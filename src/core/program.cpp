@@ -134,8 +134,10 @@ int Program::main(std::vector<std::string> args) {
 void Program::way_out() {
   using Stage = ProgramState::Stage;
   const Stage stage = std::exchange(state.stage, Stage::kLeft);
+  const bool taken = stage == Stage::kRunning || stage == Stage::kSetUp;
+  if (taken) access.program_ends();
   if (stage == Stage::kRunning) startup.steps.resume_save();
-  if (stage == Stage::kRunning || stage == Stage::kSetUp) {
+  if (taken) {
     startup.shutdown();
     startup.user_screen_give_back();
     m.present_now();

@@ -72,6 +72,10 @@ void AccessRecord::carrier_fell() {
   logon_ = 0;
 }
 
+void AccessRecord::program_ends() {
+  if (in_call() && p_.m.serial.line().device_path().empty()) carrier_fell();
+}
+
 void AccessRecord::append_record() {
   const Settings& s = p_.settings;
   const std::string dos = p_.state.program_dir + s.recname;

@@ -26,6 +26,10 @@ class AccessRecord {
   // The carrier watch of the serial driver: a call began, a call ended.
   void carrier_rose();
   void carrier_fell();
+  // The program ends with a call up: on a line that ends with the program
+  // (the built-in modem, tcp, telnet, exec) the call ends too, and is
+  // recorded as a hang-up records it. A serial device keeps its call.
+  void program_ends();
   // Stores each name that is not empty (record file, tariff table); a tariff
   // name has the table read again.
   void set_record_names(std::string_view record, std::string_view fee);
@@ -43,6 +47,8 @@ class AccessRecord {
 
   // Epoch seconds; logon 0 = not connected.
   int64_t logon_time() const { return logon_; }
+  // A call is up: the carrier rose and has not fallen since.
+  bool in_call() const { return logon_ != 0 && logoff_ < logon_; }
   int64_t logoff_time() const { return logoff_; }
   // Now minus logon while connected, else logoff minus logon of the last call.
   int32_t connection_time() const;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/encoding.h"
@@ -80,6 +82,52 @@ TEST(WayOut, ASignalKeepsWhatQuittingKeeps) {
     for (int i = 0; i < InputHistory::kEntries; ++i)
       in_history |= next.p.editor.history().entry(i) == "echo typed at the prompt";
     EXPECT_TRUE(in_history) << c.name;
+  }
+}
+
+std::string whole_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Every way out ends a call on a line that ends with the program (the
+// built-in modem, tcp, telnet, exec) as a hang-up does: the QX.REC line and
+// the logoff block. A serial device keeps its call through CTRL-Q, DTR on.
+TEST(WayOut, ACallOnALineThatEndsWithTheProgramIsRecorded) {
+  const struct {
+    const char* name;
+    const char* keys;  // at 120 s; none: the signal
+    int sig;
+    bool serial_device;
+    bool recorded;
+  } cases[] = {
+      {"menu Q", "\x1Bqy", 0, false, true},
+      {"ESC CTRL-Q", "\x1B\x11", 0, false, true},
+      {"SIGTERM", nullptr, kSigTerm, false, true},
+      {"SIGHUP", nullptr, kSigHup, false, true},
+      {"ESC CTRL-Q on a serial device", "\x1B\x11", 0, true, false},
+  };
+  for (const auto& c : cases) {
+    test::TempDir home;
+    RunRig r(home);
+    if (c.serial_device) r.line.set_device_path("/dev/ttyS0");
+    r.host.on_read_input = [&r] {
+      if (r.m.now_ms() >= 1000) r.line.set_carrier(true);
+    };
+    r.p.settings.logname = "CALL.LOG";
+    r.host.type("\x1B" "L\x1B", 500);  // the session log opened before the call
+    r.host.type("\x1B\x1B", 2000);     // the menu once more: the carrier is seen rising
+    if (c.keys) {
+      r.host.type(c.keys, 120000);
+      EXPECT_EQ(r.p.main({"tarnwick"}), 0) << c.name;
+    } else {
+      r.host.end_signal_at(120000, c.sig);
+      EXPECT_THROW(r.p.main({"tarnwick"}), SimEnded) << c.name;
+    }
+    const std::string rec = whole_file(home / "QX.REC");
+    EXPECT_EQ(rec.find("[NONAME]") != std::string::npos, c.recorded) << c.name << ": " << rec;
+    const std::string log = whole_file(home / "CALL.LOG");
+    EXPECT_EQ(log.find("++  Logoff : ") != std::string::npos, c.recorded) << c.name << ": " << log;
   }
 }
 
