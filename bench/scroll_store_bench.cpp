@@ -38,9 +38,10 @@ void BM_Search(benchmark::State& state, bool forward) {
   while (!s.wrapped()) r.feed_bytes(bytes);
   s.refresh_view_bounds();
   const std::string missing = "no such text";
+  const tw::Gaiji& gaiji = r.m.vram.gaiji;
   for (auto _ : state) {
-    const auto at = forward ? tw::scroll_find_forward(s, missing, s.oldest_pos, s.viewer_end)
-                            : tw::scroll_find_backward(s, missing, s.viewer_end, s.oldest_pos, s.viewer_end);
+    const auto at = forward ? tw::scroll_find_forward(s, gaiji, missing, s.oldest_pos, s.viewer_end)
+                            : tw::scroll_find_backward(s, gaiji, missing, s.viewer_end, s.oldest_pos, s.viewer_end);
     benchmark::DoNotOptimize(at);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));

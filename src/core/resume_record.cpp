@@ -32,6 +32,22 @@ bool sane_character_word(uint16_t w) {
   return j.first >= 0x21 && j.first <= 0x7E && j.second >= 0x21 && j.second <= 0x7E;
 }
 
+// The user-defined characters do not outlive the run: a cell of one is kept
+// as its Shift-JIS stand-in, a one-column one as that pair's left half alone
+// (which the PC-9801's own one-cell box row draws, any other as no glyph).
+void keep_stand_ins(const Gaiji& gaiji, std::span<uint16_t> chars) {
+  for (uint16_t& w : chars) {
+    if (w <= 0xFF) continue;
+    const charset::Pair j = charset::vram_jis(w);
+    const charset::Pair s = charset::to_sjis(j.first, j.second);
+    if (gaiji.find(s.first, s.second) == nullptr) continue;
+    const uint16_t code = gaiji.stand_in(s.first, s.second);
+    const charset::Pair k = charset::to_jis(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code));
+    const bool right = (w & 0x8000) && !Gaiji::is_narrow_lead(s.first);
+    w = right ? charset::vram_right(k.first, k.second) : charset::vram_left(k.first, k.second);
+  }
+}
+
 }  // namespace
 
 uint16_t ResumeRecord::check_value(std::span<const uint8_t> record) {
@@ -78,6 +94,7 @@ void ResumeRecord::save_into(std::span<uint8_t> rec) {
   put16(rec, kGr, cs.gr);
   std::array<uint16_t, kScreenWords> screen{};
   con.con_copy_rows(1, kRows, screen, 2);
+  keep_stand_ins(p_.m.vram.gaiji, std::span(screen).first(kScreenWords / 2));
   for (int i = 0; i < kScreenWords; ++i) put16(rec, kScreenAt + 2 * i, screen[i]);
   InputHistory::Block history{};
   p_.editor.history_keep(history, 0);

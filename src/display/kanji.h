@@ -100,7 +100,8 @@ class Kanji {
   DecodedChar single(uint8_t b) const;
   void start_pair(uint8_t c, bool sjis);
   DecodedChar decode_utf8(uint8_t c);
-  DecodedChar from_unicode(char32_t cp) const;
+  DecodedChar from_unicode(char32_t cp);
+  uint16_t sjis_form(char32_t cp) const;
   void send_utf8(char32_t cp);
   void send_utf8_pair(uint8_t lead, uint8_t trail);
 

@@ -7,6 +7,7 @@
 #include "display/kanji.h"
 #include "display/kanji_tables.h"
 #include "display/unicode_table.h"
+#include "platform/char_width.h"
 #include "platform/charset.h"
 
 namespace tw {
@@ -30,6 +31,7 @@ constexpr char32_t kBoxLast = kBoxFirst + kanji_tables::kBoxSend.size() - 1;
 constexpr char32_t kHalfKanaFirst = 0xFF61, kHalfKanaLast = 0xFF9F;
 constexpr uint8_t kHalfKanaByte = 0xA1;
 constexpr char32_t kYen = 0xA5, kOverline = 0x203E;
+constexpr char32_t kReplacement = 0xFFFD;  // shown for what a host cannot print
 
 }  // namespace
 
@@ -234,22 +236,41 @@ DecodedChar Kanji::kanji_utf8_break() {
   return geta();
 }
 
-DecodedChar Kanji::from_unicode(char32_t cp) const {
+// The Shift-JIS pair the program's own text would hold for cp, 0 for none.
+// The user-defined codes are not the host's to name: a private-use code point
+// that CP932 maps there is taken as a character of its own.
+uint16_t Kanji::sjis_form(char32_t cp) const {
   using namespace kanji_tables;
-  if (cp >= kHalfKanaFirst && cp <= kHalfKanaLast) return single(static_cast<uint8_t>(kHalfKanaByte + (cp - kHalfKanaFirst)));
-  if (cp == kYen) return single('\\');  // the PC-9801 shows 0x5C as the yen sign
-  if (cp == kOverline) return single('~');
   if (cp >= kBoxFirst && cp <= kBoxLast) {
     // The JIS row's 32 lines unless rkeiconv asks for the box row, which
     // also holds every other line of the block up to U+254B.
     const uint16_t jis_row = unicode_table::sjis_pair(cp);
-    if (p_.settings.rkeiconv || jis_row == 0)
-      return pair(kPcBoxLead, static_cast<uint8_t>(kPcBoxFirstTrail + (cp - kBoxFirst)));
-    return pair(static_cast<uint8_t>(jis_row >> 8), static_cast<uint8_t>(jis_row));
+    if (p_.settings.rkeiconv || jis_row == 0) return static_cast<uint16_t>(kPcBoxLead << 8 | (kPcBoxFirstTrail + (cp - kBoxFirst)));
+    return jis_row;
   }
   const uint16_t code = unicode_table::sjis_pair(cp);
-  if (code == 0) return geta();
-  return pair(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code));
+  const uint8_t lead = static_cast<uint8_t>(code >> 8);
+  return lead >= Gaiji::kFirstLead && lead <= Gaiji::kLastLead ? 0 : code;
+}
+
+// A character takes the columns a Linux host gives it: a two-column one with
+// a Shift-JIS pair is that pair; any other is a user-defined character that
+// keeps the code point and its width (the pair as its stand-in); zero-width
+// and combining marks take no column and are dropped. Once every user-
+// defined slot is taken, the pair (or the geta mark) is shown as before.
+DecodedChar Kanji::from_unicode(char32_t cp) {
+  if (cp >= kHalfKanaFirst && cp <= kHalfKanaLast) return single(static_cast<uint8_t>(kHalfKanaByte + (cp - kHalfKanaFirst)));
+  if (cp == kYen) return single('\\');  // the PC-9801 shows 0x5C as the yen sign
+  if (cp == kOverline) return single('~');
+  int columns = char_width::columns(cp);
+  if (columns == 0) return nothing();
+  if (columns < 0) cp = kReplacement, columns = 1;
+  const uint16_t code = sjis_form(cp);
+  uint16_t shown = columns == 2 ? code : 0;
+  if (shown == 0) shown = p_.m.vram.gaiji.intern(cp, columns, code);
+  if (shown == 0) shown = code;
+  if (shown == 0) return geta();
+  return pair(static_cast<uint8_t>(shown >> 8), static_cast<uint8_t>(shown));
 }
 
 // A C1 byte (0x80-0x9F) taken through a single shift into a 94-character

@@ -108,9 +108,9 @@ void SessionLog::put_text(std::string_view text) {
 // on to the screen); another error is tried once more, then let go.
 void SessionLog::flush() {
   if (buffer_.empty()) return;
-  // QXFILES=UTF8: a text log of what was shown goes out as UTF-8 (a raw or
-  // binary log keeps the line's bytes); a lead byte at the end of the buffer
-  // waits there for its trail.
+  // QXFILES=UTF8: a text log of what was shown goes out as UTF-8, a user-
+  // defined character as itself (a raw or binary log keeps the line's
+  // bytes); a lead byte at the end of the buffer waits there for its trail.
   std::string held;
   if (p_.state.utf8_files && !p_.settings.rawlog && !p_.settings.binlog) {
     size_t i = 0;
@@ -119,7 +119,11 @@ void SessionLog::flush() {
       held = buffer_.substr(buffer_.size() - 1);
       buffer_.pop_back();
     }
-    buffer_ = utf8(buffer_);
+    buffer_ = p_.m.vram.gaiji.to_utf8(buffer_);
+  } else if (!p_.settings.rawlog && p_.m.vram.gaiji.in_use()) {
+    // The user-defined characters of a UTF-8 host's text stand for
+    // themselves only on the screen.
+    p_.m.vram.gaiji.to_stand_ins(buffer_);
   }
   size_t written = 0;
   AppendFile::Result r = file_.write(buffer_, written);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/key_definitions.h"
 #include "platform/charset.h"
+#include "platform/key_definitions.h"
 
 namespace tw {
 
@@ -106,16 +106,20 @@ void DosConsole::kanji(uint8_t s1, uint8_t s2) {
     else glyph(s2);
     return;
   }
-  wrap_if_past_end(2);
-  kanji_cells(work_.cursor_row, work_.cursor_col, s1, s2);
-  work_.cursor_col = static_cast<uint8_t>(work_.cursor_col + 2);
+  wrap_if_past_end(vram_.gaiji.columns(s1, s2));
+  const int n = kanji_cells(work_.cursor_row, work_.cursor_col, s1, s2);
+  work_.cursor_col = static_cast<uint8_t>(work_.cursor_col + n);
 }
 
-void DosConsole::kanji_cells(int row, int col, uint8_t s1, uint8_t s2) {
+// A one-column user-defined character is a left half alone in its cell.
+int DosConsole::kanji_cells(int row, int col, uint8_t s1, uint8_t s2) {
   const auto j = charset::to_jis(s1, s2);
   vram_.ch(0, row, col) = charset::vram_left(j.first, j.second);
+  vram_.at(0, row, col) = pen();
+  if (vram_.gaiji.columns(s1, s2) == 1) return 1;
   vram_.ch(0, row, col + 1) = charset::vram_right(j.first, j.second);
-  vram_.at(0, row, col) = vram_.at(0, row, col + 1) = pen();
+  vram_.at(0, row, col + 1) = pen();
+  return 2;
 }
 
 void DosConsole::control(uint8_t ch) {
@@ -190,10 +194,10 @@ size_t DosConsole::put_pairs(std::span<const uint8_t> pairs, int row_end) {
   const int end = std::min(row_end, kCols);
   int col = work_.cursor_col;
   size_t n = 0;
-  for (; n + 1 < pairs.size() && col + 2 <= end; n += 2, col += 2) {
+  for (; n + 1 < pairs.size(); n += 2) {
     const uint8_t s1 = pairs[n], s2 = pairs[n + 1];
-    if (!charset::is_lead(s1) || !charset::is_trail(s2)) break;
-    kanji_cells(row, col, s1, s2);
+    if (!charset::is_lead(s1) || !charset::is_trail(s2) || col + vram_.gaiji.columns(s1, s2) > end) break;
+    col += kanji_cells(row, col, s1, s2);
   }
   if (n == 0) return 0;
   work_.cursor_col = static_cast<uint8_t>(col);

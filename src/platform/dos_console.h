@@ -28,7 +28,8 @@ class DosConsole {
   // stands past the last column): what fast_putc would do for each. Returns
   // how many were written.
   size_t put_text(std::span<const uint8_t> text);
-  // INT 29h for Shift-JIS pairs (lead, trail), two cells each: the whole
+  // INT 29h for Shift-JIS pairs (lead, trail), two cells each (a one-column
+  // user-defined character one): the whole
   // pairs that fit before column row_end of the row, in kanji mode only, up
   // to the first two bytes that are not a pair. Returns the bytes written.
   size_t put_pairs(std::span<const uint8_t> pairs, int row_end);
@@ -53,7 +54,8 @@ class DosConsole {
   void control(uint8_t ch);
   void glyph(uint16_t word);
   void kanji(uint8_t s1, uint8_t s2);
-  void kanji_cells(int row, int col, uint8_t s1, uint8_t s2);
+  // Writes a pair at row, col; returns the cells it took.
+  int kanji_cells(int row, int col, uint8_t s1, uint8_t s2);
   void wrap_if_past_end(int width);
   void line_feed();
   void escape(uint8_t ch);

@@ -37,20 +37,6 @@ int32_t decode(const unsigned char* s, size_t n) {
   return cp;
 }
 
-void put_utf8(char16_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-    return;
-  }
-  if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-  } else {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (cp & 0x3F));
-}
-
 }  // namespace
 
 std::string sjis(std::string_view text) {
@@ -101,7 +87,7 @@ std::string utf8(std::string_view text) {
     }
     in += n;
     left -= n;
-    if (cp) put_utf8(cp, out);
+    if (cp) append_utf8(out, cp);
     else out += "\xEF\xBF\xBD";
   }
   return out;
@@ -116,6 +102,24 @@ std::string text_from_file(std::string_view bytes, bool utf8_files) {
 
 std::string text_to_file(std::string_view sjis_text, bool utf8_files) {
   return utf8_files ? utf8(sjis_text) : std::string(sjis_text);
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
 }
 
 }  // namespace tw

@@ -11,6 +11,8 @@ namespace tw {
 std::string sjis(std::string_view utf8);
 // Shift-JIS -> UTF-8 (CP932: 0x5C is the backslash, 0x7E the tilde).
 std::string utf8(std::string_view sjis_text);
+// One code point as UTF-8 onto out.
+void append_utf8(std::string& out, char32_t cp);
 
 // A text file's bytes as the program's Shift-JIS text, and back. utf8_files
 // (QXFILES=UTF8): the file is UTF-8, a byte-order mark at its start skipped;

@@ -1,9 +1,12 @@
 // Text video memory of the virtual PC-9801: the character plane (A000h) and the
 // attribute plane (A200h), each two pages of 80x25 words, laid out as the
-// console, the emulator and the scroll-back viewer address them.
+// console, the emulator and the scroll-back viewer address them; and the
+// user-defined characters its cells may show.
 #pragma once
 #include <array>
 #include <cstdint>
+
+#include "platform/gaiji.h"
 
 namespace tw {
 
@@ -42,6 +45,9 @@ struct TextVram {
   std::array<uint16_t, kWords> atr;
   static constexpr int kExtEntries = 256;
   std::array<ExtRendition, kExtEntries> ext{};
+  // What the cells of user-defined characters (Shift-JIS F040-F9FC) hold;
+  // a clear of the planes keeps it, as the character generator's RAM.
+  Gaiji gaiji;
 
   TextVram() { clear(); }
   void clear() {

@@ -190,8 +190,10 @@ void ScrollStore::scroll_put_run(const uint8_t* s, size_t n) {
             ++k, ++column;
             continue;
           }
-          if (k + 1 >= most || column + 2 > kColumns || !graphic(s[i + k + 1])) break;
-          k += 2, column += 2;
+          if (k + 1 >= most || !graphic(s[i + k + 1])) break;
+          const int width = p_.m.vram.gaiji.columns(b, s[i + k + 1]);
+          if (column + width > kColumns) break;
+          k += 2, column += width;
         }
       }
     }
@@ -238,11 +240,15 @@ void ScrollStore::put_slow(uint8_t b) {
   ++column_;
   if (lead_pending_) {
     lead_pending_ = false;  // a pair's second byte stays beside its first
+    // A one-column user-defined character's second byte takes no column.
+    if (p_.m.vram.gaiji.columns(lead_, b) == 1) --column_;
   } else {
     lead_pending_ = charset::is_lead(b);
+    lead_ = b;
     // A soft break before the 81st column; a pair that would straddle it
-    // moves to the next line whole.
-    if (column_ > kColumns || (lead_pending_ && column_ == kColumns)) {
+    // moves to the next line whole (one of a single column is a byte's).
+    const bool straddles = lead_pending_ && !Gaiji::is_narrow_lead(b) && column_ == kColumns;
+    if (column_ > kColumns || straddles) {
       write(kSoftBreak);
       column_ = 1;
     }

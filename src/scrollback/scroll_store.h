@@ -125,6 +125,7 @@ class ScrollStore {
   int column_ = 0;
   bool cr_pending_ = false;
   bool lead_pending_ = false;  // the last byte kept was a Shift-JIS lead byte
+  uint8_t lead_ = 0;           // and this one
   int ems_handle_ = 0;
   int ems_ring_pages_ = 0;
 };

@@ -172,11 +172,14 @@ int ScrollViewer::draw_byte(int row, int col, uint32_t& p, uint32_t& left) {
     jis = charset::to_jis(b, b2);
   }
   if (jis) {
-    if (col >= kCols) return kCols + 1;  // no room for both halves: on the next row
+    // A one-column user-defined character is a left half alone.
+    const bool one = !euc_view_ && p_.m.vram.gaiji.columns(b, b2) == 1;
+    if (col >= kCols && !one) return kCols + 1;  // no room for both halves: on the next row
     cell(row, col, charset::vram_left(jis->first, jis->second), attr_);
-    cell(row, col + 1, charset::vram_right(jis->first, jis->second), attr_);
     p = s.next(s.next(p));
     left -= 2;
+    if (one) return col + 1;
+    cell(row, col + 1, charset::vram_right(jis->first, jis->second), attr_);
     return col + 2;
   }
   uint16_t shown = b;
@@ -192,7 +195,7 @@ void ScrollViewer::mark_cursor_cell() {
   if (marked_row_ != 0) {
     flip_reverse(marked_row_, 1);
     const uint16_t w = p_.m.vram.ch(1, marked_row_ - 1, 0);
-    if (w > 0xFF && !(w & 0x8000)) flip_reverse(marked_row_, 2);
+    if (w > 0xFF && !(w & 0x8000) && p_.m.vram.ch(1, marked_row_ - 1, 1) == (w | 0x8000)) flip_reverse(marked_row_, 2);
   }
 }
 
@@ -468,8 +471,8 @@ bool ScrollViewer::prompt_find() {
 void ScrollViewer::find(bool forward) {
   ScrollStore& s = p_.scroll;
   const std::optional<uint32_t> at =
-      forward ? scroll_find_forward(s, find_text_, s.scroll_forward_lines(1, cursor_pos_), s.viewer_end)
-              : scroll_find_backward(s, find_text_, cursor_pos_, s.oldest_pos, s.viewer_end);
+      forward ? scroll_find_forward(s, p_.m.vram.gaiji, find_text_, s.scroll_forward_lines(1, cursor_pos_), s.viewer_end)
+              : scroll_find_backward(s, p_.m.vram.gaiji, find_text_, cursor_pos_, s.oldest_pos, s.viewer_end);
   if (!at) {
     draw_status();
     status_text(kStatusTextCol, p_.texts.tr("見つかりません. "));

@@ -330,19 +330,23 @@ void Pump::make_room(int cells) {
   if (x <= kCols) p_.vt.vt_shift_cells(x, p_.con.con_where_y(), x + cells);
 }
 
+// Where a one-column character goes when the cursor stands past column 80.
+void Pump::before_one_column() {
+  Console& con = p_.con;
+  if (con.con_where_x() != kCols + 1) return;
+  if (!p_.settings.atwrap) {
+    con.con_fast_putc(kBs);  // the character overwrites column 80
+  } else if (con.con_where_y() == bottom_margin()) {
+    region_scroll();
+    con.con_goto(1, bottom_margin());
+  }
+}
+
 uint16_t Pump::show_byte(uint8_t b) {
   if (p_.settings.echo) {
-    Console& con = p_.con;
     make_room(1);
-    if (con.con_where_x() == kCols + 1) {
-      if (!p_.settings.atwrap) {
-        con.con_fast_putc(kBs);  // the byte overwrites column 80
-      } else if (con.con_where_y() == bottom_margin()) {
-        region_scroll();
-        con.con_goto(1, bottom_margin());
-      }
-    }
-    con.con_fast_putc(b);
+    before_one_column();
+    p_.con.con_fast_putc(b);
   }
   store(b);
   to_printer(b);
@@ -351,28 +355,38 @@ uint16_t Pump::show_byte(uint8_t b) {
   return b;
 }
 
+// A user-defined character (a UTF-8 host's) is shown and stored as itself;
+// the printer, the log's buffer and the watchers get its Shift-JIS stand-in
+// (the log writes it out as UTF-8 where its files are).
 uint16_t Pump::show_pair(uint8_t s1, uint8_t s2) {
   if (p_.settings.echo) {
     Console& con = p_.con;
     const int x = con.con_where_x();
-    if (!p_.settings.atwrap && x >= kCols) {
-      con.con_goto(kCols - 1, con.con_where_y());  // the pair takes columns 79-80
-    } else if (p_.settings.atwrap && x >= kCols - 1 && con.con_where_y() == bottom_margin()) {
-      region_scroll();
+    if (p_.m.vram.gaiji.columns(s1, s2) == 1) {
+      make_room(1);
+      before_one_column();
+    } else {
+      if (!p_.settings.atwrap && x >= kCols) {
+        con.con_goto(kCols - 1, con.con_where_y());  // the pair takes columns 79-80
+      } else if (p_.settings.atwrap && x >= kCols - 1 && con.con_where_y() == bottom_margin()) {
+        region_scroll();
+      }
+      make_room(2);
     }
-    make_room(2);
     con.con_fast_putc(s1);
     con.con_fast_putc(s2);
   }
-  watch(s1);
-  watch(s2);
+  const uint16_t shown = Gaiji::is_gaiji_lead(s1) ? p_.m.vram.gaiji.stand_in(s1, s2) : static_cast<uint16_t>(s1 << 8 | s2);
+  const auto t1 = static_cast<uint8_t>(shown >> 8), t2 = static_cast<uint8_t>(shown);
+  watch(t1);
+  watch(t2);
   store(s1);
   store(s2);
-  to_printer(s1);
-  to_printer(s2);
+  to_printer(t1);
+  to_printer(t2);
   cooked_log(s1);
   cooked_log(s2);
-  return static_cast<uint16_t>(s1 << 8 | s2);
+  return shown;
 }
 
 // The console would take a graph code for a control code: a space sets the

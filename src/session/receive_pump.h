@@ -52,6 +52,7 @@ class Pump {
   void feed_run(std::span<const uint8_t> raw, std::span<const uint8_t> shown);
   uint16_t control(uint8_t x);
   uint16_t graphic(uint8_t x);
+  void before_one_column();
   uint16_t show_byte(uint8_t b);
   uint16_t show_pair(uint8_t s1, uint8_t s2);
   uint16_t show_graph(uint8_t g);

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdio>
+
 #include "display/display_rig.h"
 #include "display/kanji_tables.h"
 #include "platform/charset.h"
 #include "platform/encoding.h"
 #include "session/terminal_rig.h"
+#include "support/temp_dir.h"
 
 namespace tw {
 namespace {
@@ -18,57 +21,64 @@ const std::string G = "\x81\xAC";  // the geta mark
 
 struct ReceiveCase {
   const char* name;
-  std::string bytes;   // UTF-8 from the host
-  std::string stored;  // Shift-JIS as the screen and the scroll-back take it
+  std::string bytes;  // UTF-8 from the host
+  std::string shown;  // UTF-8: the screen row, and the scroll-back's text
+  int columns;        // the columns it takes, as wcwidth counts them
   void (*setup)(SessionRig&) = nullptr;
 };
 
 class Utf8Receive : public testing::TestWithParam<ReceiveCase> {};
 
-TEST_P(Utf8Receive, ShowsTheShiftJisFormOrTheGetaMark) {
+// What the scroll-back keeps, read as its viewer and a UTF-8 log read it.
+std::string stored_utf8(const SessionRig& r) { return r.m.vram.gaiji.to_utf8(r.stored()); }
+
+TEST_P(Utf8Receive, TakesTheColumnsAUtf8HostCounts) {
   const ReceiveCase& c = GetParam();
   SessionRig r;
   r.p.settings.rkanji = kCodeUtf8;
   if (c.setup) c.setup(r);
   r.receive(c.bytes);
-  EXPECT_EQ(r.stored(), c.stored);
+  EXPECT_EQ(r.row(1), c.shown);
+  EXPECT_EQ(r.x(), c.columns + 1);
+  EXPECT_EQ(stored_utf8(r), c.shown);
 }
 
 void keiconv_off(SessionRig& r) { r.p.settings.rkeiconv = 0; }
 
 const ReceiveCase kReceiveCases[] = {
-    {"AsciiKanaKanji", "a\xE3\x81\x82\xE6\xBC\xA2\xE5\xAD\x97", "a" + sjis("あ漢字")},
-    {"FullWidthFormsGreekCyrillic", "\xEF\xBC\xA1\xCE\xB1\xD0\x96", sjis("ＡαЖ")},
-    {"HalfWidthKatakanaIsOneByte", "\xEF\xBD\xB1\xEF\xBE\x9F\xEF\xBD\xA1", "\xB1\xDF\xA1"},
-    {"YenSignAndOverlineAreTheJisRomanBytes", "\xC2\xA5\xE2\x80\xBE", "\\~"},
-    {"JisFormsOfCp932Marks", "\xE3\x80\x9C\xE2\x88\x92\xC2\xA2", "\x81\x60\x81\x7C\x81\x91"},
-    {"NecRowCharacters", "\xE2\x91\xA0\xE3\x8E\x9D", "\x87\x40\x87\x70"},
-    // ─ │ ┌ into the box row, as rkeiconv does for JIS; ┄ is only there.
-    {"BoxDrawingIntoTheBoxRow", "\xE2\x94\x80\xE2\x94\x82\xE2\x94\x8C\xE2\x94\x84",
-     "\x86\xA2\x86\xA4\x86\xAE\x86\xA6"},
-    {"BoxDrawingWithoutRkeiconvIsTheJisRow", "\xE2\x94\x80\xE2\x94\x82\xE2\x94\x8C\xE2\x94\x84",
-     "\x84\x9F\x84\xA0\x84\xA1\x86\xA6", keiconv_off},
-    {"DoubleLineBoxHasNoForm", "\xE2\x95\x90", G},
-    {"NoShiftJisForm", "\xC3\xA9\xE4\xB8\x82", G + G},  // é, 丂
-    {"FourByteEmojiIsOneGeta", "\xF0\x9F\x98\x80" "a", G + "a"},
-    {"C1ControlAsUtf8IsNoControl", "\xC2\x9B" "2J", G + "2J"},
+    {"AsciiKanaKanji", "a\xE3\x81\x82\xE6\xBC\xA2\xE5\xAD\x97", "aあ漢字", 7},
+    {"FullWidthFormWideGreekAndCyrillicNarrow", "\xEF\xBC\xA1\xCE\xB1\xD0\x96", "ＡαЖ", 4},
+    {"HalfWidthKatakana", "\xEF\xBD\xB1\xEF\xBE\x9F\xEF\xBD\xA1", "ｱﾟ｡", 3},
+    {"YenSignAndOverlineAreTheJisRomanBytes", "\xC2\xA5\xE2\x80\xBE", "\\~", 2},
+    // 〜 is wide and shown as the Shift-JIS mark; − and ¢ are narrow.
+    {"JisFormsOfCp932Marks", "\xE3\x80\x9C\xE2\x88\x92\xC2\xA2", "～−¢", 4},
+    {"NecRowCircledDigitNarrowUnitWide", "\xE2\x91\xA0\xE3\x8E\x9D", "①㎝", 3},
+    {"SymbolsNarrowPostalMarkWide", "※〒◎○●△□■→", "※〒◎○●△□■→", 10},
+    {"BoxDrawingOneColumnEach", "┌─┬─┐│┄═╋", "┌─┬─┐│┄═╋", 9},
+    {"BoxDrawingWithoutRkeiconv", "┌─┐", "┌─┐", 3, keiconv_off},
+    {"BoxBeforeKanji", "┌──┐ 罫線", "┌──┐ 罫線", 9},
+    {"NoShiftJisFormNarrowAndWide", "\xC3\xA9\xE4\xB8\x82", "é丂", 3},
+    {"EmojiTwoColumns", "\xF0\x9F\x98\x80" "a", "😀a", 3},
+    {"PrivateUseIsACharacterOfItsOwn", "\xEE\x80\x80" "a", "\xEE\x80\x80" "a", 2},
+    {"CombiningMarkIsDropped", "e\xCC\x81x", "ex", 2},
+    {"ZeroWidthJoinerAndVariationSelectorDropped", "\xF0\x9F\x98\x80\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F" "a",
+     "😀❤a", 4},
+    {"ZeroWidthSpaceDropped", "a\xE2\x80\x8B" "b", "ab", 2},
+    {"UnprintableIsOneReplacementCharacter", "\xC2\x9B" "2J\xCD\xB8", "\uFFFD2J\uFFFD", 4},
     // Broken UTF-8: one geta mark for each maximal bad subsequence.
-    {"StrayContinuationBytes", "\x80\xBF" "a", G + G + "a"},
-    {"OverlongTwoBytes", "\xC0\xAF\xC1\xBF", G + G + G + G},
-    {"OverlongThreeBytes", "\xE0\x80\xAF", G + G + G},
-    {"OverlongFourBytes", "\xF0\x8F\xBF\xBF", G + G + G + G},
-    {"Surrogate", "\xED\xA0\x80" "a", G + G + G + "a"},
-    {"PastU10FFFF", "\xF4\x90\x80\x80", G + G + G + G},
-    {"BytesF5ToFF", "\xF5\xF8\x88\xFE\xFF", G + G + G + G + G},
-    {"TruncatedThenAscii", "\xE3\x81" "a", G + "a"},
-    {"TruncatedFourThenAscii", "\xF0\x9F\x98" "b", G + "b"},
-    {"TruncatedThenANewCharacter", "\xE3\x81\xE3\x81\x82", G + sjis("あ")},
-    {"LeadAfterLead", "\xC3\xC3\xA9\xE3\x81\x82", G + G + sjis("あ")},
-    // A control code ends a broken character and still acts.
-    {"TruncatedThenLineEnd", "\xE3\x81\r\n\x82", G + "\n" + G},
-    {"TruncatedThenTab", "\xE2\x94\tx", G + "      x"},
-    {"ReceiveTableTakesSingleBytes", "a\xEF\xBD\xB1\xE3\x81\x82",
-     "b" "k" + sjis("あ"), [](SessionRig& r) {
+    {"StrayContinuationBytes", "\x80\xBF" "a", "〓〓a", 5},
+    {"OverlongTwoBytes", "\xC0\xAF\xC1\xBF", "〓〓〓〓", 8},
+    {"OverlongThreeBytes", "\xE0\x80\xAF", "〓〓〓", 6},
+    {"OverlongFourBytes", "\xF0\x8F\xBF\xBF", "〓〓〓〓", 8},
+    {"Surrogate", "\xED\xA0\x80" "a", "〓〓〓a", 7},
+    {"PastU10FFFF", "\xF4\x90\x80\x80", "〓〓〓〓", 8},
+    {"BytesF5ToFF", "\xF5\xF8\x88\xFE\xFF", "〓〓〓〓〓", 10},
+    {"TruncatedThenAscii", "\xE3\x81" "a", "〓a", 3},
+    {"TruncatedFourThenAscii", "\xF0\x9F\x98" "b", "〓b", 3},
+    {"TruncatedThenANewCharacter", "\xE3\x81\xE3\x81\x82", "〓あ", 4},
+    {"LeadAfterLead", "\xC3\xC3\xA9\xE3\x81\x82", "〓éあ", 5},
+    {"TruncatedThenTab", "\xE2\x94\tx", "〓      x", 9},
+    {"ReceiveTableTakesSingleBytes", "a\xEF\xBD\xB1\xE3\x81\x82", "bkあ", 4, [](SessionRig& r) {
        r.p.trans.rtrans['a'] = 'b';
        r.p.trans.rtrans[0xB1] = 'k';
      }},
@@ -76,6 +86,63 @@ const ReceiveCase kReceiveCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Receive, testing::ValuesIn(kReceiveCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The columns of what the host sends are the columns `wc -L` counts in a
+// UTF-8 locale (glibc's wcwidth, as every full-screen program on the host).
+std::string wc_columns(const test::TempDir& dir, const std::string& text) {
+  const std::string path = dir / "text";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return "no file";
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  const std::string cmd = "LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 10 wc -L < '" + path + "'";
+  std::FILE* wc = popen(cmd.c_str(), "r");
+  if (wc == nullptr) return "no wc";
+  char buf[32] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, wc);
+  pclose(wc);
+  std::string out(buf, n);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+TEST(Utf8Receive, ColumnsAreWhatWcCountsOnTheHost) {
+  const char* const kTexts[] = {
+      "┌─┬─┐ │x│", "┌──┐ 罫線", "① ② ③ ※ 〒 ◎ ○ ● △ □ ■ ◆ ★", "→←↑↓⇒⇔", "αβγ ΑΩ ЖЯж",
+      "日本語のテキスト、ｶﾀｶﾅ", "ＡＢＣ１２３　全角", "😀🎉👍 emoji", "e\u0301 a\u0308 combining", "zero\u200Bwidth",
+      "Latin: café naïve ß ø", "±×÷°′″§¶", "〜−‖¢£¬", "𠮷野家 𩸽", "\uE000\uE001 private", "½ ¼ ™ ©®",
+  };
+  test::TempDir dir;
+  for (const char* text : kTexts) {
+    SessionRig r;
+    r.p.settings.rkanji = kCodeUtf8;
+    r.receive(text);
+    EXPECT_EQ(std::to_string(r.x() - 1), wc_columns(dir, text)) << text;
+  }
+}
+
+// What the logs keep of a UTF-8 host's characters: the text itself in a
+// UTF-8 log, the Shift-JIS stand-ins (the geta mark for none) in another.
+TEST(Utf8Receive, LogsKeepTheCharactersOrTheirShiftJisForms) {
+  const std::string host = "┌─┐①😀é あ\r\n";
+  for (const bool utf8_files : {false, true}) {
+    SessionRig r;
+    r.p.settings.rkanji = kCodeUtf8;
+    r.p.state.utf8_files = utf8_files;
+    r.p.settings.binlog = 0;  // a text log (the file stays as it was opened): a UTF-8 one is converted
+    r.receive(host);
+    const std::string sjis_form = "\x86\xAE\x86\xA2\x86\xB2\x87\x40" + G + G + " " + sjis("あ") + "\n";
+    EXPECT_EQ(r.logged(), utf8_files ? "┌─┐①😀é あ\n" : sjis_form) << utf8_files;
+  }
+}
+
+// A control code ends a broken character and still acts.
+TEST(Utf8Receive, TruncatedThenLineEnd) {
+  SessionRig r;
+  r.p.settings.rkanji = kCodeUtf8;
+  r.receive("\xE3\x81\r\n\x82");
+  EXPECT_EQ(r.stored(), G + "\n" + G);
+}
 
 TEST(Utf8Receive, EscapeAfterABrokenCharacterIsStillASequence) {
   SessionRig r;
@@ -131,14 +198,14 @@ TEST(Utf8Receive, TheCodeSetSettingDropsAHalfCharacter) {
 // boundary of a 4-byte character falls on the receive ring's wrap.
 TEST(Utf8Receive, CharactersSplitAcrossReadsAndTheRingsWrapComeOutWhole) {
   const std::string text = "a\xC3\x97\xE6\xBC\xA2\xF0\x9F\x98\x80\xEF\xBD\xB1z";  // a × 漢 😀 ｱ z
-  const std::string shown = "a" + sjis("×漢") + G + "\xB1z";
+  const std::string shown = "a×漢😀ｱz";
   for (size_t cut = 1; cut < text.size(); ++cut) {
     TerminalRig r;
     r.p.settings.rkanji = kCodeUtf8;
     r.line.after(100).reply(text.substr(0, cut)).after(100).reply(text.substr(cut));
     r.esc_at(1000);
     r.p.term.terminal_loop();
-    EXPECT_EQ(r.stored(), shown) << "cut after byte " << cut;
+    EXPECT_EQ(r.m.vram.gaiji.to_utf8(r.stored()), shown) << "cut after byte " << cut;
   }
   for (size_t into = 1; into <= 3; ++into) {
     TerminalRig r;
@@ -149,8 +216,9 @@ TEST(Utf8Receive, CharactersSplitAcrossReadsAndTheRingsWrapComeOutWhole) {
     r.line.feed(filler + text);
     r.esc_at(60000);
     r.p.term.terminal_loop();
-    ASSERT_GE(r.stored().size(), shown.size());
-    EXPECT_EQ(r.stored().substr(r.stored().size() - shown.size()), shown) << into;
+    const std::string stored = r.m.vram.gaiji.to_utf8(r.stored());
+    ASSERT_GE(stored.size(), shown.size());
+    EXPECT_EQ(stored.substr(stored.size() - shown.size()), shown) << into;
     EXPECT_EQ(r.p.serial.ring().read_pos(), text.size() - kEmojiAt - into) << "wrapped inside the emoji";
   }
 }
@@ -231,7 +299,11 @@ TEST(Utf8Send, WholeJisX0208TableRoundTripsThroughIconv) {
       std::string back;
       for (char ch : sent) {
         const DecodedChar d = r.p.kanji.kanji_decode_byte(static_cast<uint8_t>(ch));
-        if (d.kind == DecodedChar::kPair) back = {static_cast<char>(d.first), static_cast<char>(d.second)};
+        // A one-column character comes back as a user-defined one whose
+        // stand-in is the pair.
+        if (d.kind != DecodedChar::kPair) continue;
+        const uint16_t w = r.m.vram.gaiji.stand_in(d.first, d.second);
+        back = {static_cast<char>(w >> 8), static_cast<char>(w & 0xFF)};
       }
       ASSERT_EQ(back, pair) << std::hex << int(j1) << int(j2);
     }

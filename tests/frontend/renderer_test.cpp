@@ -6,6 +6,7 @@
 
 #include "frontend/screen_fixture.h"
 #include "frontend/vterm_model.h"
+#include "platform/charset.h"
 #include "platform/encoding.h"
 
 #ifdef TW_HAVE_VTERM
@@ -56,6 +57,36 @@ TEST(Renderer, FirstFrameShowsEveryCellAndTheCursor) {
   EXPECT_EQ(vt.row_text(1, 11), "   ┌─────┐ ");
   EXPECT_EQ(vt.row_text(2, 8), "╭──╮█\\♠ ");
   EXPECT_EQ(vt.row_text(3, 8), "α β ① ○ ");
+}
+
+// A user-defined character's cell: a one-column one is a left half alone,
+// a two-column one a pair of halves.
+void put_gaiji(TextVram& vram, int row, int col, char32_t cp, int columns) {
+  const uint16_t code = vram.gaiji.intern(cp, columns, 0);
+  const charset::Pair j = charset::to_jis(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code));
+  vram.ch(0, row, col) = charset::vram_left(j.first, j.second);
+  if (columns == 2) vram.ch(0, row, col + 1) = charset::vram_right(j.first, j.second);
+}
+
+TEST(Renderer, UserDefinedCharactersTakeTheirOwnColumns) {
+  Scene s;
+  const std::u32string narrow = U"┌─┐①αЖé";
+  for (size_t i = 0; i < narrow.size(); ++i) put_gaiji(s.vram, 0, static_cast<int>(i), narrow[i], 1);
+  put_gaiji(s.vram, 0, 7, U'😀', 2);
+  put_gaiji(s.vram, 0, 9, U'𠮷', 2);
+  s.vram.ch(0, 0, 11) = '|';
+  VtModel vt;
+  const Frame f = s.frame();
+  vt.feed(draw(nullptr, f));
+  EXPECT_EQ(vt.differs_from(f), "");
+  EXPECT_EQ(vt.cp(0, 0), U'┌');
+  EXPECT_EQ(vt.cp(0, 1), U'─');
+  EXPECT_EQ(vt.cp(0, 3), U'①');
+  EXPECT_EQ(vt.cp(0, 6), U'é');
+  EXPECT_EQ(vt.cp(0, 7), U'😀');
+  EXPECT_EQ(vt.cp(0, 9), U'𠮷');
+  EXPECT_EQ(vt.cp(0, 11), U'|');
+  EXPECT_EQ(frame_row_text(f, 0).substr(0, 27), "┌─┐①αЖé😀𠮷|");
 }
 
 TEST(Renderer, KanjiAndKatakanaStayOnTheirColumns) {

@@ -120,6 +120,32 @@ TEST(ScrollViewer, ASearchOverTheRingsEndAndAKanjiOverASoftBreak) {
   EXPECT_TRUE(shows_line(r.view_row(r.p.viewer.cursor_row()), "line 196"));
 }
 
+// A UTF-8 host's one-column characters keep their columns in the store and
+// the viewer (80 box lines are one row, not two), an emoji its two, and the
+// Find box finds a character by the Shift-JIS it is typed as.
+TEST(ScrollViewer, AUtf8HostsCharactersKeepTheirColumnsAndAreFound) {
+  ScrollHome home;
+  ScrollRig r(home);
+  r.p.settings.height = 5;
+  r.p.settings.rkanji = kCodeUtf8;
+  r.p.scroll.scroll_open(Kind::Plain, 64);
+  std::string box;
+  for (int i = 0; i < 80; ++i) box += "─";
+  r.receive(box + "\r\nx\r\n①α😀 end\r\nlast\r\n");
+  EXPECT_EQ(r.kept().find('\0'), std::string::npos) << "no soft break";
+  r.open_viewer();
+  int box_row = 0;
+  for (int row = 1; row <= 5; ++row)
+    if (r.view_row(row) == box) box_row = row;
+  ASSERT_NE(box_row, 0);
+  EXPECT_EQ(r.view_row(box_row + 1), "x◆");
+  EXPECT_EQ(r.view_row(box_row + 2), "①α😀 end◆");
+  r.host.type(sjis("α") + "\r");
+  r.viewer_key(0x1C);        // prompt, then back: nothing above
+  r.viewer_key(0x0D, true);  // SHIFT+Return: the next one below
+  EXPECT_EQ(r.view_row(r.p.viewer.cursor_row()), "①α😀 end◆");
+}
+
 TEST(ScrollViewer, MarksInTheViewer) {
   ScrollHome home;
   ViewerRig r(home);

@@ -30,7 +30,13 @@ int compose_kanji(const TextVram& vram, int base, int c, Frame::Row& row) {
   const uint16_t w = vram.chr[base + c];
   const uint8_t a = static_cast<uint8_t>(vram.atr[base + c]);
   const auto j = charset::vram_jis(w);
-  const char32_t cp = glyphs::kanji(j.first, j.second);
+  const auto s = charset::to_sjis(j.first, j.second);
+  const Gaiji::Slot* slot = vram.gaiji.find(s.first, s.second);
+  const char32_t cp = slot != nullptr ? slot->cp : glyphs::kanji(j.first, j.second);
+  if (slot != nullptr && Gaiji::is_narrow_lead(s.first)) {
+    row[c] = (a & attr::kVisible) ? one_cell(cp, rend::from_attr(a)) : Cell{};
+    return 1;
+  }
   const bool paired = c + 1 < Frame::kCols && vram.chr[base + c + 1] == (w | 0x8000);
   if (!paired) {
     // Only the one-cell row may stand alone; any other half has no glyph.
@@ -44,7 +50,8 @@ int compose_kanji(const TextVram& vram, int base, int c, Frame::Row& row) {
     return 2;
   }
   const char32_t shown = cp ? cp : glyphs::kWidePlaceholder;
-  if (glyphs::width_of(shown) == Width::kWide) {
+  // A two-column user-defined character is wide on the host's terminal too.
+  if (slot != nullptr || glyphs::width_of(shown) == Width::kWide) {
     row[c] = Cell{shown, rend::from_attr(a), CellKind::kWide};
     row[c + 1] = Cell{0, rend::from_attr(a), CellKind::kRight};
   } else {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/encoding.h"
+
 namespace tw::glyphs {
 
 // How many columns a terminal gives a code point.
@@ -40,6 +42,6 @@ char32_t continuation(char32_t left);
 // columns wide.
 char narrow_stand_in(char32_t cp);
 
-void append_utf8(std::string& out, char32_t cp);
+using tw::append_utf8;
 
 }  // namespace tw::glyphs

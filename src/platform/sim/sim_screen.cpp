@@ -6,13 +6,19 @@
 namespace tw {
 
 std::string screen_row(const TextVram& vram, int row, int page) {
-  std::string sj;
+  std::string text, sj;  // UTF-8 so far, Shift-JIS after it
   for (int c = 0; c < TextVram::kCols; ++c) {
     const uint16_t w = vram.ch(page, row, c);
     if (w >= 0x100) {
       if (w & 0x8000) continue;  // right half of a kanji
       const auto j = charset::vram_jis(w);
       const auto s = charset::to_sjis(j.first, j.second);
+      if (const Gaiji::Slot* slot = vram.gaiji.find(s.first, s.second)) {
+        text += utf8(sj);
+        sj.clear();
+        append_utf8(text, slot->cp);
+        continue;
+      }
       sj.push_back(static_cast<char>(s.first));
       sj.push_back(static_cast<char>(s.second));
       continue;
@@ -23,8 +29,9 @@ std::string screen_row(const TextVram& vram, int row, int page) {
     else if (b >= 0xA1 && b <= 0xDF) sj.push_back(static_cast<char>(b));
     else sj += "\x81\x9F";  // graph codes read as ◆ in tests
   }
-  while (!sj.empty() && sj.back() == ' ') sj.pop_back();
-  return utf8(sj);
+  text += utf8(sj);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 std::vector<uint8_t> screen_attrs(const TextVram& vram, int row, int page) {
