@@ -6,6 +6,7 @@
 #include "display/unicode_table.h"
 #include "platform/charset.h"
 #include "platform/control_codes.h"
+#include "platform/encoding.h"
 
 namespace tw {
 
@@ -89,17 +90,18 @@ void Kanji::kanji_send_byte(uint8_t c) {
 }
 
 void Kanji::send_utf8(char32_t cp) {
-  if (cp < 0x800) {
-    put(static_cast<uint8_t>(0xC0 | cp >> 6));
-  } else {
-    put(static_cast<uint8_t>(0xE0 | cp >> 12));
-    put(static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)));
-  }
-  put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+  std::string bytes;
+  append_utf8(bytes, cp);
+  for (const char b : bytes) put(static_cast<uint8_t>(b));
 }
 
 void Kanji::send_utf8_pair(uint8_t lead, uint8_t trail) {
   using namespace kanji_tables;
+  // A user-defined character goes as the character it holds.
+  if (const Gaiji::Slot* slot = p_.m.vram.gaiji.find(lead, trail)) {
+    send_utf8(slot->cp);
+    return;
+  }
   if (lead == kPcBoxLead && trail >= kPcBoxFirstTrail && trail < kPcBoxFirstTrail + kBoxSend.size()) {
     // The box row is U+2500-U+254B in order; without skeiconv it is the
     // PC-9801's own row, which has no Unicode form.
@@ -115,6 +117,13 @@ void Kanji::send_pair(uint8_t lead, uint8_t trail) {
   if (p_.settings.skanji == kCodeUtf8) {
     send_utf8_pair(lead, trail);
     return;
+  }
+  // Any other code gets a user-defined character's Shift-JIS stand-in, and
+  // nothing for one that Shift-JIS does not hold.
+  if (const Gaiji::Slot* slot = p_.m.vram.gaiji.find(lead, trail)) {
+    if (slot->sjis == 0) return;
+    lead = static_cast<uint8_t>(slot->sjis >> 8);
+    trail = static_cast<uint8_t>(slot->sjis);
   }
   if (p_.settings.skeiconv && lead == kPcBoxLead && trail >= kPcBoxFirstTrail &&
       trail < kPcBoxFirstTrail + kBoxSend.size()) {
