@@ -4,7 +4,7 @@
 // another byte by byte. Any difference in what they are left with (screen,
 // cursor, scroll-back, log, printer, virtual time, counters, decoder and
 // emulator state) aborts.
-//   byte 0: receive code (low 3 bits), echo off, atwrap off, raw log,
+//   byte 0: receive code (low 3 bits; TW_FUZZ_RKANJI pins it), echo off, atwrap off, raw log,
 //           vt100 off, SO and SI working (rsmode)
 //   byte 1: backslash drawn, back quote drawn, a receive table, rxterm (2
 //           bits), log closed, printer off, SUB and FF as clear characters
@@ -37,9 +37,18 @@ struct Options {
   bool table() const { return flag_b(2); }
 };
 
+// TW_FUZZ_RKANJI=n pins the receive code for a long run on one code.
+int pinned_code() {
+  static const int code = [] {
+    const char* e = std::getenv("TW_FUZZ_RKANJI");
+    return e != nullptr && *e >= '0' && *e <= '5' && e[1] == 0 ? *e - '0' : -1;
+  }();
+  return code;
+}
+
 void apply(tw::Program& p, const Options& o, const uint8_t* table) {
   tw::Settings& s = p.settings;
-  s.rkanji = static_cast<uint16_t>((o.a & 7) % 6);
+  s.rkanji = static_cast<uint16_t>(pinned_code() >= 0 ? pinned_code() : (o.a & 7) % 6);
   s.echo = !o.flag_a(3);
   s.atwrap = !o.flag_a(4);
   s.rawlog = o.flag_a(5);

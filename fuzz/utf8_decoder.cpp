@@ -2,14 +2,15 @@
 // against a plain reading of the Unicode standard's well-formed sequences:
 // as many characters come out as the standard's decoder gives characters and
 // U+FFFD (one per maximal bad subsequence), each a single byte or a
-// Shift-JIS pair; the pairs sent back through the encoder are well-formed
-// UTF-8. (The display engine's target runs the whole pump under UTF8.)
+// Shift-JIS pair (a user-defined one among them), zero-width characters
+// none; the pairs sent back through the encoder are well-formed UTF-8. (The display engine's target runs the whole pump under UTF8.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "core/program.h"
 #include "fuzz_machine.h"
+#include "platform/char_width.h"
 #include "platform/charset.h"
 #include "platform/machine.h"
 #include "platform/sim/sim_host.h"
@@ -34,21 +35,26 @@ Lead lead_of(uint8_t b) {
   return {0, 0, 0};
 }
 
-// Characters plus U+FFFD the standard's practice gives for bytes.
+// Characters plus U+FFFD the standard's practice gives for bytes, but for
+// the zero-width characters and combining marks, which take no cell.
 size_t reference_count(const uint8_t* d, size_t n) {
   size_t units = 0;
   for (size_t i = 0; i < n;) {
     const Lead l = lead_of(d[i]);
     size_t len = 1;  // a bad lead is one subsequence
+    constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t cp = d[i] & kLeadBits[l.length];
     if (l.length > 1) {
       while (len < static_cast<size_t>(l.length) && i + len < n) {
         const uint8_t b = d[i + len];
         const bool ok = len == 1 ? b >= l.lo && b <= l.hi : b >= 0x80 && b <= 0xBF;
         if (!ok) break;
+        cp = cp << 6 | (b & 0x3F);
         ++len;
       }
     }
-    ++units;
+    const bool whole = l.length >= 1 && len == static_cast<size_t>(l.length);
+    if (!whole || tw::char_width::columns(cp) != 0) ++units;
     i += len;
   }
   return units;
@@ -112,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       line.clear();
       p.kanji.kanji_send_byte(d.first);
       p.kanji.kanji_send_byte(d.second);
-      if (line.size() < 2 || line.size() > 3 || !well_formed(line)) fail();
+      if (line.size() < 2 || line.size() > 4 || !well_formed(line)) fail();
     } else if (d.kind != tw::DecodedChar::kNothing) {
       fail();  // no graph codes, no escapes: C1 bytes are UTF-8 here
     }

@@ -62,6 +62,13 @@ class Kanji {
   // is full, and changes no state: kanji_take_pairs does, once it is known how
   // many of the bytes were taken.
   size_t kanji_decode_pairs(std::span<const uint8_t> in, std::span<uint8_t> out) const;
+  // UTF8: the leading whole characters of in that decode to a two-column
+  // Shift-JIS pair (kanji, kana, full-width forms), as kanji_decode_byte
+  // would decode each, into out (as many bytes as it returns, always even),
+  // with the count of bytes of in taken after each pair in ends. It stops at
+  // any other character or byte, at one cut short and when out or ends is
+  // full, and changes no state: a UTF-8 character taken whole leaves none.
+  size_t kanji_decode_utf8(std::span<const uint8_t> in, std::span<uint8_t> out, std::span<uint16_t> ends) const;
   // The state after the taken bytes of kanji_decode_pairs.
   void kanji_take_pairs(std::span<const uint8_t> taken);
 

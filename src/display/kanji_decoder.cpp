@@ -231,6 +231,27 @@ DecodedChar Kanji::decode_utf8(uint8_t c) {
   return from_unicode(cp);
 }
 
+size_t Kanji::kanji_decode_utf8(std::span<const uint8_t> in, std::span<uint8_t> out,
+                                std::span<uint16_t> ends) const {
+  if (pending_ != 0 || cs.single_shift != 0 || utf8_.need != 0) return 0;
+  size_t i = 0, n = 0;
+  // Three-byte characters from U+1000 on, surrogates and the rest of ED
+  // left to the byte path: every kanji, kana and full-width form is there.
+  while (n + 2 <= out.size() && n / 2 < ends.size() && i + 3 <= in.size()) {
+    const uint8_t c0 = in[i], c1 = in[i + 1], c2 = in[i + 2];
+    if (c0 < 0xE1 || c0 > 0xEF || c0 == 0xED || (c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) break;
+    const char32_t cp = static_cast<char32_t>((c0 & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F));
+    const uint16_t code = unicode_table::wide_pair(cp);
+    if (code == 0) break;
+    out[n] = static_cast<uint8_t>(code >> 8);
+    out[n + 1] = static_cast<uint8_t>(code);
+    i += 3;
+    ends[n / 2] = static_cast<uint16_t>(i);
+    n += 2;
+  }
+  return n;
+}
+
 DecodedChar Kanji::kanji_utf8_break() {
   utf8_ = {};
   return geta();
@@ -265,9 +286,9 @@ DecodedChar Kanji::from_unicode(char32_t cp) {
   int columns = char_width::columns(cp);
   if (columns == 0) return nothing();
   if (columns < 0) cp = kReplacement, columns = 1;
+  if (const uint16_t wide = unicode_table::wide_pair(cp)) return pair(static_cast<uint8_t>(wide >> 8), static_cast<uint8_t>(wide));
   const uint16_t code = sjis_form(cp);
-  uint16_t shown = columns == 2 ? code : 0;
-  if (shown == 0) shown = p_.m.vram.gaiji.intern(cp, columns, code);
+  uint16_t shown = p_.m.vram.gaiji.intern(cp, columns, code);
   if (shown == 0) shown = code;
   if (shown == 0) return geta();
   return pair(static_cast<uint8_t>(shown >> 8), static_cast<uint8_t>(shown));

@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/char_width.h"
 #include "platform/charset.h"
 #include "platform/encoding.h"
+#include "platform/gaiji.h"
 
 namespace tw::unicode_table {
 
@@ -22,6 +24,7 @@ char32_t only_code_point(const std::string& s) {
 struct Tables {
   std::array<uint16_t, 0x10000> to_sjis{};
   std::array<char16_t, 0x10000> to_unicode{};  // by lead * 256 + trail
+  std::array<uint16_t, 0x10000> wide{};
 
   Tables() {
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
@@ -45,6 +48,11 @@ struct Tables {
         {0x00A3, 0x8192}, {0x00AC, 0x81CA}, {0x2014, 0x815C}}};
     for (const auto& [cp, code] : kJisForms)
       if (to_sjis[cp] == 0) to_sjis[cp] = code;
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+      const uint16_t code = to_sjis[cp];
+      if (code != 0 && !Gaiji::is_gaiji_lead(static_cast<uint8_t>(code >> 8)) && char_width::columns(cp) == 2)
+        wide[cp] = code;
+    }
   }
 };
 
@@ -56,6 +64,8 @@ const Tables& tables() {
 }  // namespace
 
 uint16_t sjis_pair(char32_t cp) { return cp < 0x10000 ? tables().to_sjis[cp] : 0; }
+
+uint16_t wide_pair(char32_t cp) { return cp < 0x10000 ? tables().wide[cp] : 0; }
 
 char32_t code_point(uint8_t lead, uint8_t trail) { return tables().to_unicode[lead << 8 | trail]; }
 

@@ -11,6 +11,12 @@ namespace tw::unicode_table {
 // half-width katakana and the box-drawing block are the caller's.
 uint16_t sjis_pair(char32_t cp);
 
+// The Shift-JIS pair that shows a code point of the Basic Multilingual Plane
+// in the two columns a Linux host gives it, 0 when there is none (a one-
+// column character, one without a pair, one whose pair is a user-defined
+// code): what the UTF8 line code makes a two-column pair of.
+uint16_t wide_pair(char32_t cp);
+
 // The code point of a Shift-JIS pair, 0 when it has none.
 char32_t code_point(uint8_t lead, uint8_t trail);
 

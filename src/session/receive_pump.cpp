@@ -72,11 +72,39 @@ size_t Pump::pump_text(std::span<const uint8_t> bytes) {
 }
 
 size_t Pump::pump_pairs(std::span<const uint8_t> bytes) {
+  // UTF8: a high byte begins a UTF-8 character; a KANJI set in GL still
+  // makes pairs of ASCII bytes.
+  if (p_.settings.rkanji == kCodeUtf8 && bytes[0] >= 0x80) return pump_utf8(bytes);
   std::array<uint8_t, kCols> shown;  // Shift-JIS
-  size_t n = p_.kanji.kanji_decode_pairs(bytes, shown);
+  size_t n = show_pairs(shown, p_.kanji.kanji_decode_pairs(bytes, shown));
+  if (n == 0) return 0;
+  p_.kanji.kanji_take_pairs(bytes.first(n));
+  feed_run(bytes.first(n), std::span<const uint8_t>(shown.data(), n));
+  return n;
+}
+
+// UTF8: three bytes of the line for each pair shown.
+size_t Pump::pump_utf8(std::span<const uint8_t> bytes) {
+  std::array<uint8_t, kCols> shown;  // Shift-JIS
+  std::array<uint16_t, kCols / 2> ends;
+  size_t n = p_.kanji.kanji_decode_utf8(bytes, shown, ends);
+  // A raw log with echo off has room for so many of the line's bytes.
+  if (p_.settings.rawlog) {
+    const size_t room = quiet_log_room();
+    while (n > 0 && ends[n / 2 - 1] > room) n -= 2;
+  }
+  n = show_pairs(shown, n);
+  if (n == 0) return 0;
+  const size_t taken = ends[n / 2 - 1];
+  feed_run(bytes.first(taken), std::span<const uint8_t>(shown.data(), n));
+  return taken;
+}
+
+// How many of n decoded bytes of pairs go as one run, shown on the screen.
+size_t Pump::show_pairs(std::span<const uint8_t> shown, size_t n) {
   // The pair that completes the auto start's trigger goes by itself: the
   // byte path shows it before the watcher sees it, and stores it after.
-  n = std::min(n, p_.autostart.run_before_start(std::span<const uint8_t>(shown.data(), n)) & ~size_t{1});
+  n = std::min(n, p_.autostart.run_before_start(shown.first(n)) & ~size_t{1});
   n = std::min(n, quiet_log_room() & ~size_t{1});
   const Settings& s = p_.settings;
   if (s.echo && n > 0) {
@@ -85,11 +113,8 @@ size_t Pump::pump_pairs(std::span<const uint8_t> bytes) {
     // (atwrap on): the run ends before either, and before the console's wrap.
     Console& con = p_.con;
     const int row_end = s.atwrap && con.con_where_y() == bottom_margin() ? kCols - 1 : kCols;
-    n = con.con_fast_pairs(std::span<const uint8_t>(shown.data(), n), row_end);
+    n = con.con_fast_pairs(shown.first(n), row_end);
   }
-  if (n == 0) return 0;
-  p_.kanji.kanji_take_pairs(bytes.first(n));
-  feed_run(bytes.first(n), std::span<const uint8_t>(shown.data(), n));
   return n;
 }
 

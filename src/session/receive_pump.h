@@ -38,7 +38,8 @@ class Pump {
   // pair, or the translated control code.
   uint16_t pump_byte(uint8_t x);
   // The leading plain text of bytes (graphic bytes 20h-7Eh outside any
-  // sequence that decode to 20h-7Eh, or whole pairs that decode to kanji, up
+  // sequence that decode to 20h-7Eh, or whole pairs or UTF-8 characters that
+  // decode to kanji, up
   // to the end of the screen row and short of a byte that would start the
   // auto start), pumped as pump_byte would pump each, every output fed once
   // with the run. Returns how many bytes were taken (0: pump the next one by
@@ -47,6 +48,8 @@ class Pump {
 
  private:
   size_t pump_pairs(std::span<const uint8_t> bytes);
+  size_t pump_utf8(std::span<const uint8_t> bytes);
+  size_t show_pairs(std::span<const uint8_t> shown, size_t n);
   // With echo off, how much of a run may go before the session log's next write.
   size_t quiet_log_room() const;
   void feed_run(std::span<const uint8_t> raw, std::span<const uint8_t> shown);

@@ -263,6 +263,35 @@ const SendCase kSendCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Send, testing::ValuesIn(kSendCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A user-defined character (a UTF-8 host's, or typed) goes to a UTF-8 host as
+// the character it holds; any other code gets its Shift-JIS stand-in, or
+// nothing when Shift-JIS has none.
+TEST(Utf8Send, AUserDefinedCharacterGoesAsItselfOrAsItsStandIn) {
+  const struct {
+    char32_t cp;
+    int columns;
+    uint16_t stand_in;
+    uint16_t skanji;
+    std::string line;
+  } cases[] = {
+      {U'😀', 2, 0, kCodeUtf8, "\xF0\x9F\x98\x80"},
+      {U'〜', 2, 0x8160, kCodeUtf8, "\xE3\x80\x9C"},
+      {U'─', 1, 0x86A2, kCodeUtf8, "\xE2\x94\x80"},
+      {U'😀', 2, 0, kCodeSjis, ""},
+      {U'〜', 2, 0x8160, kCodeSjis, "\x81\x60"},
+      {U'〜', 2, 0x8160, kCodeEuc, "\xA1\xC1"},
+      {U'─', 1, 0x86A2, kCodeSjis, "\x84\x9F"},  // the box row as skeiconv sends it
+      {U'é', 1, 0, kCodeJis, ""},
+  };
+  for (const auto& c : cases) {
+    DisplayRig r;
+    r.p.settings.skanji = c.skanji;
+    const uint16_t code = r.m.vram.gaiji.intern(c.cp, c.columns, c.stand_in);
+    const std::string pair{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    EXPECT_EQ(r.send(pair + "a"), c.line + "a") << static_cast<uint32_t>(c.cp) << " code " << c.skanji;
+  }
+}
+
 std::string iconv_one(std::string_view in, const char* from, const char* to) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return {};

@@ -220,6 +220,86 @@ TEST(PumpText, KanjiRunsLeaveWhatByteByByteLeaves) {
   }
 }
 
+// Japanese host text in UTF-8: long stretches of kanji, kana, full-width
+// forms and punctuation (some kanji without a Shift-JIS pair, a user-defined
+// character then), cut by the Japanese text's own controls, sequences and
+// bytes (broken UTF-8 here) and by the characters UTF-8 brings: one-column
+// box drawing and symbols, emoji, combining marks, half-width kana, the yen
+// sign and overline, and characters cut short.
+std::string utf8_japanese_text(uint32_t seed, size_t pieces) {
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  const std::vector<std::string> cuts = {
+      "\r\n", "\r", "\n", "\b", "\t", "\x1B[K", "\x1B[7m", "\x1B[m", "\x1B[24;79H", "\x1B[24;80H",
+      "\x1B[3;79H", "\x1B[3;80H", "\x1B[5;12r", "\x1B[r", "\x1B$B", "\x1B(B", "\x1B", "\x1B[", "ab c",
+      "─┌┐", "①※", "αЖ", "é", "😀", "e\xCC\x81", "\xE2\x80\x8D", "\xEF\xBD\xB1", "\xC2\xA5", "\xE2\x80\xBE",
+      "\xE3\x81", "\xE6", "\xF0\x9F\x98", "\x80", "\xED\xA0\x80", "\xEF\xBF\xBD", "\xE0\xA0\x80",
+      "\x88\x0D", "\xA8\xA1"};
+  struct Range {
+    char32_t first, count;
+  };
+  const Range ranges[] = {{0x4E00, 0x5200}, {0x3041, 0x53}, {0x30A1, 0x56}, {0xFF01, 0x5E}, {0x3001, 0x0F}};
+  std::string s;
+  for (size_t i = 0; i < pieces; ++i) {
+    if (pick(3) == 0) {
+      s += cuts[pick(cuts.size())];
+      continue;
+    }
+    const size_t chars = 1 + pick(60);
+    for (size_t k = 0; k < chars; ++k) {
+      const Range& r = ranges[pick(4) == 0 ? 1 + pick(4) : 0];
+      append_utf8(s, r.first + static_cast<char32_t>(pick(r.count)));
+    }
+    if (pick(4) == 0) s.pop_back();  // a character cut short
+  }
+  return s;
+}
+
+TEST(PumpText, Utf8RunsLeaveWhatByteByByteLeaves) {
+  const struct {
+    const char* name;
+    std::function<void(Program&)> set;
+    bool atwrap_off = false;
+  } cases[] = {
+      {"UTF-8", [](Program&) {}},
+      {"UTF-8, atwrap off", [](Program& p) { p.settings.atwrap = 0; }, true},
+      {"UTF-8, echo off", [](Program& p) { p.settings.echo = 0; }},
+      {"UTF-8, raw log", [](Program& p) { p.settings.rawlog = 1; }},
+      {"UTF-8, echo off, raw log", [](Program& p) {
+         p.settings.echo = 0;
+         p.settings.rawlog = 1;
+       }},
+      {"UTF-8, auto start on a kanji", [](Program& p) { p.autostart.set_auto_start(sjis("亜"), ""); }},
+      {"UTF-8, auto start across two characters, receive table", [](Program& p) {
+         p.autostart.set_auto_start(sjis("あい"), "");
+         p.trans.rtrans['a'] = 'b';
+       }},
+      {"UTF-8, box drawing off", [](Program& p) { p.settings.rkeiconv = 0; }},
+  };
+  for (const auto& c : cases) {
+    const auto set = [&c](Program& p) {
+      p.settings.rkanji = kCodeUtf8;
+      c.set(p);
+    };
+    size_t total = 0, in_runs = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      const std::string text = utf8_japanese_text(seed, 300);
+      PathRig runs(set), cut(set), bytes(set);
+      in_runs += runs.feed_runs(text);
+      cut.feed_runs(text, 7);  // a ring end every seven bytes, often inside a character
+      total += text.size();
+      bytes.receive(text);
+      const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
+      EXPECT_EQ(path_difference(runs, bytes), "") << what;
+      EXPECT_EQ(path_difference(cut, bytes), "") << what << ", cut runs";
+    }
+    // The characters with a pair went in runs (a kanji without one, a user-
+    // defined character, goes by itself), but for those past a long line's
+    // end with atwrap off.
+    EXPECT_GT(in_runs, total / (c.atwrap_off ? 30 : 3)) << c.name;
+  }
+}
+
 TEST(PumpText, AKanjiRunStopsWhereAPairWouldNotFitTheRowAsItIs) {
   PathRig r([](Program& p) { p.settings.rkanji = kCodeEuc; });
   const std::string text = "\xB4\xC1\xBB\xFA\xA4\xAB\xA4\xCA";  // four EUC kanji
@@ -261,10 +341,13 @@ TEST(PumpText, AFullDiskTurnsEchoOnAtTheSameByte) {
     std::string plain, kanji = "\x1B$B";
     for (int i = 0; plain.size() < 12000; ++i) plain += "text " + std::to_string(i) + " ";
     for (int i = 0; kanji.size() < 12000; ++i) kanji += {static_cast<char>(0x30 + i % 32), static_cast<char>(0x21 + i % 90)};
+    std::string utf8_kanji;  // hiragana: three bytes on the line for the two shown
+    for (char32_t cp = 0; utf8_kanji.size() < 18000; ++cp) append_utf8(utf8_kanji, 0x3042 + cp % 80);
     const struct {
       const std::string& text;
       uint16_t rkanji, rawlog;
-    } cases[] = {{plain, kCodeSjis, 0}, {plain, kCodeSjis, 1}, {kanji, kCodeJis, 0}, {kanji, kCodeJis, 1}};
+    } cases[] = {{plain, kCodeSjis, 0}, {plain, kCodeSjis, 1},       {kanji, kCodeJis, 0},
+                 {kanji, kCodeJis, 1},  {utf8_kanji, kCodeUtf8, 0}, {utf8_kanji, kCodeUtf8, 1}};
     int code = 0;
     for (size_t i = 0; i < std::size(cases) && code == 0; ++i) {
       const auto& c = cases[i];
