@@ -1,5 +1,6 @@
 #include "platform/gaiji.h"
 
+#include "platform/char_width.h"
 #include "platform/charset.h"
 #include "platform/encoding.h"
 
@@ -61,6 +62,33 @@ std::string Gaiji::to_utf8(std::string_view sjis) const {
     i += 2;
   }
   return out + utf8(sjis.substr(from));
+}
+
+std::string Gaiji::from_utf8(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const std::string_view ch = text.substr(i, n);
+    i += n;
+    const std::string s = sjis(ch);
+    const bool none = s == "?" && ch != "?";
+    if (!none && (s.size() != 2 || utf8(s) == ch)) {
+      out += s;
+      continue;
+    }
+    char32_t cp = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (size_t k = 1; k < ch.size(); ++k) cp = cp << 6 | (static_cast<uint8_t>(ch[k]) & 0x3F);
+    const uint16_t stand_in = none ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(s[0]) << 8 | static_cast<uint8_t>(s[1]));
+    const uint16_t code = intern(cp, char_width::columns(cp) == 2 ? 2 : 1, stand_in);
+    if (code != 0) {
+      out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    } else if (!none) {
+      out += s;
+    }
+  }
+  return out;
 }
 
 void Gaiji::to_stand_ins(std::string& sjis) const {

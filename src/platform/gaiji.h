@@ -48,6 +48,11 @@ class Gaiji {
 
   // Shift-JIS text as UTF-8, a slot's pair as its code point.
   std::string to_utf8(std::string_view sjis) const;
+  // UTF-8 text as Shift-JIS, a character that Shift-JIS does not hold
+  // exactly (none, or another comes back from its pair) as a slot's pair,
+  // with its pair as the stand-in (once every slot is taken: that pair, or
+  // nothing).
+  std::string from_utf8(std::string_view text);
   // Every slot's pair in Shift-JIS text replaced by its stand-in.
   void to_stand_ins(std::string& sjis) const;
 

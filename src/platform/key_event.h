@@ -52,6 +52,10 @@ struct KeyEvent {
   // Shift-JIS bytes the key types. Empty for function and editing keys: the
   // keyboard model expands those from the console key definitions.
   std::string bytes;
+  // The text as the terminal sent it (UTF-8, line ends as CR) where some
+  // character of it has no Shift-JIS form or another one comes back from its
+  // form (an emoji, U+301C): what a UTF-8 host is sent. Empty otherwise.
+  std::string text;
 };
 
 }  // namespace tw

@@ -1,5 +1,7 @@
 #include "platform/keyboard.h"
 
+#include "platform/gaiji.h"
+
 #include "platform/key_definitions.h"
 
 namespace tw {
@@ -53,7 +55,9 @@ void Keyboard::key(const KeyEvent& ev) {
     if (ev.release) return;
   }
   const int ck = KeyDefinitions::key_for_scan(ev.scan, ev.shift);
-  const std::string bytes = ck ? defs_.typed_bytes(ck) : ev.bytes;
+  const std::string bytes = ck                                    ? defs_.typed_bytes(ck)
+                            : unicode_text_ && !ev.text.empty() ? gaiji_.from_utf8(ev.text)
+                                                                : ev.bytes;
   const KeyState st = releases_ ? live_ : pressed_state(ev);
   for (size_t i = 0; i < bytes.size(); ++i) {
     uint8_t paste = 0;

@@ -19,6 +19,7 @@
 
 namespace tw {
 
+class Gaiji;
 class KeyDefinitions;
 
 class Keyboard {
@@ -26,12 +27,17 @@ class Keyboard {
   // Pasted text can be long; the queue holds this much and drops nothing below it.
   static constexpr size_t kQueueCapacity = 1 << 16;
 
-  Keyboard(BiosData& bios, const KeyDefinitions& defs) : bios_(bios), defs_(defs) {}
+  Keyboard(BiosData& bios, const KeyDefinitions& defs, Gaiji& gaiji) : bios_(bios), defs_(defs), gaiji_(gaiji) {}
 
   // From the frontend (or a test).
   void key(const KeyEvent& ev);
   // Convenience: type Shift-JIS text with no physical key and no modifiers.
   void type(std::string_view bytes);
+  // While on, text keys whose characters Shift-JIS does not hold exactly
+  // type user-defined characters that keep them (what a UTF-8 host is sent
+  // while the terminal runs); off, their Shift-JIS forms (or nothing).
+  void set_unicode_text(bool on) { unicode_text_ = on; }
+  bool unicode_text() const { return unicode_text_; }
   // Terminals with release events switch the keyboard to true held state.
   void set_reports_releases(bool on) { releases_ = on; }
   bool reports_releases() const { return releases_; }
@@ -93,6 +99,8 @@ class Keyboard {
   BiosData& bios_;
   const KeyDefinitions& defs_;
   std::deque<Byte> queue_;
+  Gaiji& gaiji_;
+  bool unicode_text_ = false;
   bool releases_ = false;
   bool handling_ = false;  // a byte was taken and the queue not yet found empty
   KeyState live_;          // true held state (terminals with releases)

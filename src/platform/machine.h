@@ -64,7 +64,7 @@ class Machine {
   DosWorkArea work;
   BiosData bios;
   KeyDefinitions keydefs;
-  Keyboard keyboard{bios, keydefs};
+  Keyboard keyboard{bios, keydefs, vram.gaiji};
   DosConsole console{vram, crt, work};
   SerialChips serial;
   Vectors vectors;

@@ -57,7 +57,15 @@ int Terminal::turn_limit() const {
 
 int Terminal::terminal_loop() {
   const int limit = turn_limit();
+  // Keys typed while the terminal runs go to a UTF-8 host as the user's
+  // terminal sent them; anywhere else they are the program's Shift-JIS.
+  Keyboard& keys = p_.m.keyboard;
+  const struct TextOff {
+    Keyboard& k;
+    ~TextOff() { k.set_unicode_text(false); }
+  } text_off{keys};
   for (;;) {
+    keys.set_unicode_text(p_.settings.skanji == kCodeUtf8);
     fit_terminal();
     p_.m.work.fkey_line = p_.settings.sw1 ? 0 : 1;
     p_.fkeys.fkey_label_follow();

@@ -31,6 +31,7 @@ std::string describe(const KeyEvent& ev) {
     }
     s += "'";
   }
+  if (!ev.text.empty()) s += " as \"" + ev.text + "\"";  // what a UTF-8 host gets
   return s;
 }
 
@@ -112,8 +113,10 @@ TEST(InputDecoder, Utf8TextBecomesShiftJisAndTheRestRingsTheBell) {
       {"ｱﾞ", {"FF '\\xb1'", "FF '\\xde'"}, 0},
       {"¥", {"FF '\\'"}, 0},
       {"①", {"FF '\\x87@'"}, 0},
-      {"a😀b", {"1D 'a'", "2D 'b'"}, 1},
-      {"한", {}, 1},
+      // What Shift-JIS lacks or holds as another character keeps its text.
+      {"a😀b", {"1D 'a'", "FF as \"😀\"", "2D 'b'"}, 1},
+      {"한", {"FF as \"한\""}, 1},
+      {"〜", {"FF '\\x81`' as \"〜\""}, 0},
   };
   for (const auto& c : cases) {
     InputDecoder d;
@@ -179,8 +182,8 @@ TEST(InputDecoder, BracketedPasteArrivesAsTypedText) {
   EXPECT_EQ(keys_of(split), (Keys{"FF 'ab'", "2B 'c'"}));
 
   DecodedInput bell;
-  d.feed("\x1b[200~a😀\x1b[201~", 0, bell);
-  EXPECT_EQ(keys_of(bell), Keys{"FF 'a'"});
+  d.feed("\x1b[200~a😀\r\n〜\x1b[201~", 0, bell);
+  EXPECT_EQ(keys_of(bell), Keys{"FF 'a\\x0d\\x81`' as \"a😀\r〜\""});
   EXPECT_EQ(bell.bells, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gaiji.h"
 #include "platform/key_definitions.h"
 
 namespace tw {
@@ -10,7 +11,8 @@ namespace {
 struct Rig {
   BiosData bios;
   KeyDefinitions defs;
-  Keyboard kbd{bios, defs};
+  Gaiji gaiji;
+  Keyboard kbd{bios, defs, gaiji};
   Rig() { kbd.set_reports_releases(true); }
   bool down(uint8_t scan) const { return bios.key_group(scan >> 3) & (1u << (scan & 7)); }
 };

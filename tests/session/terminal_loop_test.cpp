@@ -82,6 +82,35 @@ TEST(TerminalLoop, FunctionKeyCodeReturnsZeroWithTheLetterTypedAhead) {
   EXPECT_EQ(r.line.sent(), "");
 }
 
+// Typed and pasted text reaches a UTF-8 host as the user's terminal sent it,
+// what Shift-JIS lacks or changes (an emoji, U+301C) included; a host of any
+// other code gets the Shift-JIS forms, and nothing for what has none.
+TEST(TerminalLoop, TypedTextReachesAUtf8HostAsTheTerminalSentIt) {
+  const struct {
+    uint16_t skanji;
+    const char* sent;
+  } cases[] = {
+      {kCodeUtf8, "a😀〜漢\rあ─"},
+      {kCodeSjis, "a\x81\x60\x8A\xBF\r\x82\xA0\x84\x9F"},
+  };
+  for (const auto& c : cases) {
+    TerminalRig r;
+    r.p.settings.skanji = c.skanji;
+    KeyEvent typed;
+    typed.bytes = "a\x81\x60\x8A\xBF\r";  // a 〜 漢 Return (the emoji has no Shift-JIS form)
+    typed.text = "a😀〜漢\r";
+    r.host.key(typed);
+    KeyEvent exact;  // a key whose text Shift-JIS holds as it is: no text of its own
+    exact.bytes = "\x82\xA0";  // あ
+    r.host.key(exact);
+    r.key(scan::kNone, "\x84\x9F");  // ─ typed as the program's Shift-JIS
+    r.esc_at(1000);
+    r.p.term.terminal_loop();
+    EXPECT_EQ(r.line.sent(), c.sent) << c.skanji;
+    EXPECT_FALSE(r.m.keyboard.unicode_text()) << "only while the terminal runs";
+  }
+}
+
 TEST(TerminalLoop, MenuKeyFollowsTheEscSetting) {
   struct Key {
     uint8_t scan;

@@ -29,12 +29,24 @@ size_t utf8_length(uint8_t b) {
   return 0;  // a continuation or invalid byte
 }
 
-// One character of UTF-8 as Shift-JIS; false when it has no Shift-JIS form.
-bool to_sjis(std::string_view ch, std::string& out) {
+// One character of UTF-8 as Shift-JIS onto the event's bytes, and as itself
+// onto its text; false when it has no Shift-JIS form. The text is kept only
+// where some character is not its Shift-JIS form's.
+bool to_sjis(std::string_view ch, KeyEvent& ev) {
   const std::string s = sjis(ch);
-  if (s == "?" && ch != "?") return false;
-  out += s;
+  const bool none = s == "?" && ch != "?";
+  const bool keep = !ev.text.empty() || none || (s.size() == 2 && utf8(s) != ch);
+  if (keep && ev.text.empty()) ev.text = utf8(ev.bytes);
+  if (keep) ev.text += ch;
+  if (none) return false;
+  ev.bytes += s;
   return true;
+}
+
+// A byte that is its own character (ASCII, a line end) onto the event.
+void add_byte(char b, KeyEvent& ev) {
+  ev.bytes.push_back(b);
+  if (!ev.text.empty()) ev.text.push_back(b);
 }
 
 KeyEvent key_of(uint8_t scan, std::string bytes = {}) {
@@ -189,11 +201,10 @@ size_t InputDecoder::parse_text(std::string_view s, bool alt, DecodedInput& out)
   if (n == 1) {
     ev.scan = keymap::scan_of_char(static_cast<unsigned char>(s[0]));
     ev.bytes.assign(1, s[0]);
-  } else if (!to_sjis(s.substr(0, n), ev.bytes)) {
+  } else if (!to_sjis(s.substr(0, n), ev)) {
     ++out.bells;
-    return n;
   }
-  emit(std::move(ev), 0, 0, out);
+  if (!ev.bytes.empty() || !ev.text.empty()) emit(std::move(ev), 0, 0, out);
   return n;
 }
 
@@ -309,16 +320,16 @@ void InputDecoder::on_paste(std::string_view s, DecodedInput& out) {
     const auto b = static_cast<uint8_t>(s[i]);
     if (b == '\r' || b == '\n') {
       // A pasted line end is a Return, whichever form the text had.
-      ev.bytes.push_back('\r');
+      add_byte('\r', ev);
       i += (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
       continue;
     }
     const size_t n = std::max<size_t>(1, utf8_length(b));
-    if (n == 1) ev.bytes.push_back(static_cast<char>(b));
-    else if (i + n > s.size() || !to_sjis(s.substr(i, n), ev.bytes)) ++out.bells;
+    if (n == 1) add_byte(static_cast<char>(b), ev);
+    else if (i + n > s.size() || !to_sjis(s.substr(i, n), ev)) ++out.bells;
     i += n;
   }
-  if (!ev.bytes.empty()) emit(std::move(ev), 0, 0, out);
+  if (!ev.bytes.empty() || !ev.text.empty()) emit(std::move(ev), 0, 0, out);
 }
 
 void InputDecoder::special_key(uint8_t scan, int mods, int event, DecodedInput& out) {
@@ -343,16 +354,16 @@ void InputDecoder::char_key(char32_t cp, int mods, int event, std::string_view t
       } else if ((bits & kModCtrl) && cp >= 0x40 && cp < 0x80) {
         ev.bytes.assign(1, static_cast<char>(cp & 0x1F));
       } else if (!text.empty()) {
-        if (!to_sjis(text, ev.bytes)) ++out.bells;
+        if (!to_sjis(text, ev)) ++out.bells;
       } else if (cp < 0x80) {
         const bool upper = (bits & kModShift) && cp >= 'a' && cp <= 'z';
         ev.bytes.assign(1, static_cast<char>(upper ? cp - 0x20 : cp));
       } else {
         std::string u;
         glyphs::append_utf8(u, cp);
-        if (!to_sjis(u, ev.bytes)) ++out.bells;
+        if (!to_sjis(u, ev)) ++out.bells;
       }
-      if (ev.bytes.empty()) return;
+      if (ev.bytes.empty() && ev.text.empty()) return;
     }
   }
   emit(std::move(ev), mods, event, out);

@@ -283,7 +283,9 @@ void LinuxHost::apply(const DecodedInput& in, Keyboard& kbd) {
     if (have_frame_) draw();
   }
   for (const KeyEvent& ev : in.keys) kbd.key(ev);
-  for (int i = 0; i < in.bells; ++i) write_out("\a");
+  // A character without a Shift-JIS form goes to a UTF-8 host as it is.
+  if (!kbd.unicode_text())
+    for (int i = 0; i < in.bells; ++i) write_out("\a");
 }
 
 bool LinuxHost::read_input(Keyboard& kbd) {
