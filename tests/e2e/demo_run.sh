@@ -25,7 +25,7 @@ rm -f "$home"/TARNWICK.*
 
 e2e_start "env -u QXHOME -u XDG_DATA_HOME -u QXLINE $root/scripts/run; echo tarnwick-ended-\$?; sleep 60"
 e2e_wait_for "電話   自動" 60 || { echo "FAIL scripts/run did not start the program"; e2e_pane; exit 1; }
-sleep 0.5
+e2e_settle
 e2e_keys F1
 e2e_wait_for "体験局（モデム）" 5 || { echo "FAIL f.1 showed no phone book"; e2e_pane; exit 1; }
 e2e_keys Enter

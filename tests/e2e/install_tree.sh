@@ -27,7 +27,7 @@ try_tree() {
   e2e_keys End
   e2e_wait_for "Tarnwick ヘルプ" 5 || e2e_check "$name: help" shown "$(e2e_pane)"
   e2e_keys Escape
-  sleep 0.3
+  e2e_wait_gone "Tarnwick ヘルプ" || e2e_check "$name: help closed" closed "$(e2e_pane)"
   e2e_keys F1
   e2e_wait_for "体験局（モデム）" || { echo "FAIL $name: f.1 showed no phone book"; e2e_pane; return 1; }
   e2e_keys Enter
@@ -47,7 +47,7 @@ try_tree() {
   e2e_start "cd $elsewhere && env -u QXHOME -u XDG_DATA_HOME HOME=$user $bin; echo tarnwick-ended-\$?; sleep 60"
   # The screen of the first run comes back; the function-key labels say it started.
   e2e_wait_for "電話   自動" 10 || e2e_check "$name: second start" shown "$(e2e_pane)"
-  sleep 0.5
+  e2e_settle  # a note of a home made would come with the start's screen
   e2e_check "$name: the home is made once" 0 "$(e2e_pane | tr -d '\n' | grep -c 'を作りました')"
   e2e_keys Escape
   e2e_wait_for "Q:uit" && e2e_keys q
