@@ -76,9 +76,14 @@ void ShellOut::shell_out(bool swap, bool editor) {
   p_.m.keydefs.get_block(own_keys);
 
   const ChildScreen screen = !swap ? ChildScreen::Console : pre.log ? ChildScreen::Mirrored : ChildScreen::Terminal;
-  const int32_t seconds = run_command(!pre.no_echo, pre.exec, pre.pause, pre.command, screen);
-  editor_args_.reset();
-  if (pre.log) read_transfer_result(seconds);
+  if (pre.log) {
+    const int32_t seconds = run_keeping_rows(!pre.no_echo, pre.exec, pre.pause, pre.command, screen);
+    editor_args_.reset();
+    read_transfer_result(seconds);
+  } else {
+    run_command(!pre.no_echo, pre.exec, pre.pause, pre.command, screen);
+    editor_args_.reset();
+  }
 
   if (swap) {
     p_.startup.user_screen_keep();
@@ -194,17 +199,40 @@ int ShellOut::start_fallback_editor(std::string_view editot_name, ChildScreen sc
   return Processes::kCannotStart;
 }
 
+// What reaches the console (vector 29h) while the command runs is kept as
+// rows too, whatever handler is in force before and after.
+int32_t ShellOut::run_keeping_rows(bool echo, bool exec, bool pause, std::string_view command, ChildScreen screen) {
+  Vectors& v = p_.m.vectors;
+  output_ = OutputRows();
+  const std::function<void(uint8_t)> before = v.fast_putc;
+  v.fast_putc = [this, &before](uint8_t ch) {
+    output_.feed(ch);
+    if (before) before(ch);
+  };
+  const int32_t seconds = run_command(echo, exec, pause, command, screen);
+  v.fast_putc = before;
+  return seconds;
+}
+
 void ShellOut::read_transfer_result(int32_t seconds) {
   Console& con = p_.con;
   const int cursor = con.con_where_y();
   std::vector<std::string> rows;
-  int first = 0;
+  int first = -1;
   for (int r = 0; r <= cursor && r < Console::kMaxRows; ++r) {
     rows.push_back(con.vram_read_row(r));
     if (r < cursor && rows.back().starts_with(kCommandEcho)) first = r;
   }
+  int last = cursor - 1;
+  if (first < 0) {
+    // Scrolled off: the kept rows from the last echoed command line on.
+    rows = output_.rows();
+    const auto echo = std::find_if(rows.rbegin(), rows.rend(), [](const std::string& r) { return r.starts_with(kCommandEcho); });
+    first = echo == rows.rend() ? 0 : static_cast<int>(rows.rend() - echo) - 1;
+    last = static_cast<int>(rows.size()) - 2;
+  }
   const auto xfl = static_cast<int16_t>(p_.settings.xfl);
-  for (const TransferFound& f : read_transfer_rows(rows, first, cursor - 1, xfl))
+  for (const TransferFound& f : read_transfer_rows(rows, first, last, xfl))
     p_.xfer_log.log_transfer(f.name, f.letter, static_cast<uint16_t>(seconds), f.size);
 }
 

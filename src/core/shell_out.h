@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/transfer_result.h"
 #include "platform/processes.h"
 
 namespace tw {
@@ -39,6 +40,9 @@ class ShellOut {
   // with the output on the console too (swap, the transfer result read).
   int32_t run_command(bool echo, bool exec, bool pause, std::string_view command,
                       ChildScreen screen = ChildScreen::Console);
+  // Reads the screen's rows from the echoed command line to the cursor; when
+  // the command's output has scrolled that line off the screen, the rows the
+  // output made (kept while it ran) are read instead.
   void read_transfer_result(int32_t seconds);
 
  private:
@@ -48,9 +52,13 @@ class ShellOut {
   // The user's own editor (VISUAL, EDITOR, vi) when editot's cannot start.
   int start_fallback_editor(std::string_view editot_name, ChildScreen screen);
 
+  // Runs the command with its console output also kept as rows.
+  int32_t run_keeping_rows(bool echo, bool exec, bool pause, std::string_view command, ChildScreen screen);
+
   Program& p_;
   // While the editor runs: what the user answered (the files to edit).
   std::optional<std::string> editor_args_;
+  OutputRows output_;
 };
 
 void cmd_msdos(Program& p, std::string& args, int from_batch);

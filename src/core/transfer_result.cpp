@@ -1,5 +1,6 @@
 #include "core/transfer_result.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tw {
@@ -98,6 +99,48 @@ std::vector<TransferFound> read_transfer_rows(std::span<const std::string> scree
     if (xfl > 0) name = word_at(row_at(first + xfl / 100).substr(std::min<size_t>(xfl % 100, row_at(first + xfl / 100).size())));
   }
   out.push_back(TransferFound{letter, name, size});
+  return out;
+}
+
+void OutputRows::end_row() {
+  done_.push_back(std::move(row_));
+  if (done_.size() > kMaxRows) done_.pop_front();
+  row_.clear();
+  col_ = 0;
+}
+
+void OutputRows::feed(uint8_t b) {
+  constexpr uint8_t kEscape = 0x1B, kBackspace = 0x08, kTabCode = 0x09;
+  if (escape_ == 1) {
+    escape_ = b == '[' ? 2 : 0;
+    return;
+  }
+  if (escape_ == 2) {
+    if (b >= 0x40 && b <= 0x7E) escape_ = 0;
+    return;
+  }
+  if (b == kEscape) {
+    escape_ = 1;
+  } else if (b == '\r') {
+    col_ = 0;
+  } else if (b == '\n') {
+    end_row();
+  } else if (b == kBackspace) {
+    if (col_ > 0) --col_;
+  } else if (b == kTabCode) {
+    col_ = std::min(kCols, (col_ / kTab + 1) * kTab);
+  } else if (b >= 0x20 && b != 0x7F) {
+    if (col_ >= kCols) end_row();
+    if (row_.size() < col_) row_.resize(col_, ' ');
+    if (col_ < row_.size()) row_[col_] = static_cast<char>(b);
+    else row_.push_back(static_cast<char>(b));
+    ++col_;
+  }
+}
+
+std::vector<std::string> OutputRows::rows() const {
+  std::vector<std::string> out(done_.begin(), done_.end());
+  out.push_back(row_);
   return out;
 }
 

@@ -81,6 +81,38 @@ TEST(ShellOut, ExecWithPauseAndLogRunsTheProgramOnTheConsoleWithItsArgumentText)
   EXPECT_EQ(r.file("QX.XFL"), "A.LZH            2048 p 2026/12/20 10:30 [0:00:00]     0  [NONAME]\r\n");
 }
 
+TEST(ShellOut, AResultWhoseFirstRowsScrolledOffTheScreenIsStillRead) {
+  // rz's retries (the host's sz printing into the stream) push its
+  // "Receiving:" row and the echoed command line off the top.
+  struct Case {
+    const char* what;
+    int retries;
+    const char* logged;
+  } cases[] = {
+      {"on the screen", 3, "BIG.BIN        300000 z"},
+      {"scrolled off", 60, "BIG.BIN        300000 z"},
+  };
+  for (const Case& c : cases) {
+    ShellRig r;
+    r.procs.then([&](const SimProcesses::Request&) {
+      std::string out = "rz waiting to receive.\r\nReceiving: big.bin\r\n";
+      for (int i = 0; i < c.retries; ++i) out += "\rBytes received:  " + std::to_string(4096 * i) + "/ 300000   BPS:1716445 ETA 00:00  Retry 0: Bad CRC\r\n";
+      out += "\rBytes received:  300000/ 300000   BPS:1849144        \r\n\r\nTransfer complete\r\n";
+      r.procs.output(out);
+      return 0;
+    });
+    r.host.type("*rz -vvv\r");
+    r.p.shell.shell_out(false, false);
+    EXPECT_TRUE(r.file("QX.XFL").starts_with(c.logged)) << c.what << ": " << r.file("QX.XFL") << r.screen();
+  }
+}
+
+TEST(ShellOut, TheKeptRowsAreTheRowsTheScreenShows) {
+  OutputRows o;
+  for (char ch : std::string("QX-DOS>x\nabc\rX\x1b[2Kd\tq\bQ\n") + std::string(85, 'w')) o.feed(static_cast<uint8_t>(ch));
+  EXPECT_EQ(o.rows(), (std::vector<std::string>{"QX-DOS>x", "Xdc     Q", std::string(80, 'w'), "wwwww"}));
+}
+
 TEST(ShellOut, MissingProgramAndMissingShell) {
   ShellRig r;
   r.procs.fallback = Processes::kCannotStart;

@@ -15,6 +15,7 @@ mkdir -p "$home" "$hostdir"
 printf '\r\n' > "$home/QXV.DAT"
 head -c 20000 /dev/urandom > "$home/up.bin"
 head -c 4567 /dev/urandom > "$hostdir/auto.bin"
+head -c 300000 /dev/urandom > "$hostdir/big.bin"
 
 fail() {
   echo "FAIL $1"
@@ -120,8 +121,25 @@ wait_logged 2 || fail "our sz did not end"
 esc
 menu_closed || fail "menu stays"
 
+# (b2) zmodem down by hand with the menu shown: the host's sz -vv prints
+# into the stream, rz's retries scroll its first rows off the screen, and
+# the result is still read with its name and size.
+host_answers before-the-download || fail "host did not answer"
+host_line 'clear; sz -vv big.bin'
+sleep 1
+esc
+e2e_wait_for '[SS]' || fail "no menu"
+e2e_keys D
+e2e_wait_for 'MS-DOS' || fail "no MS-DOS prompt"
+e2e_keys '*rz -vvv <$QXPORT >$QXPORT' Enter
+wait_file "$hostdir/big.bin" "$home/big.bin" 60 || e2e_check "downloaded file" same different
+wait_logged 3 || fail "our rz did not end"
+esc
+menu_closed || fail "menu stays"
+
 xfl=$(tr -d '\r' < "$home/QX.XFL" | sed 's/ [0-9/]* [0-9:]* \[/ [/')
-e2e_check "QX.XFL lines" "2" "$(printf '%s\n' "$xfl" | wc -l)"
+e2e_check "QX.XFL lines" "3" "$(printf '%s\n' "$xfl" | wc -l)"
+e2e_check "QX.XFL download" 1 "$(printf '%s\n' "$xfl" | grep -cE '^BIG\.BIN +300000 z \[[0-9]:[0-9]{2}:[0-9]{2}\] +[0-9]+  \[NONAME\]$')"
 e2e_check "QX.XFL upload" 1 "$(printf '%s\n' "$xfl" | grep -cE '^UP\.BIN +20000 Z \[0:00:0[0-9]\] +[0-9]+  \[NONAME\]$')"
 e2e_check "QX.XFL auto" 1 "$(printf '%s\n' "$xfl" | grep -cE '^AUTO\.BIN +4567 z \[')"
 
