@@ -5,23 +5,14 @@
 // NUL: modem command, dial command, four numbers. Each record must stay
 // one line of the file, in the dialer's parameter form.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "dial/external_dialer.h"
 #include "dial/multi_dial_list.h"
+#include "fuzz_check.h"
 
-namespace {
-
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
+using tw::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

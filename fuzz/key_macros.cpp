@@ -5,13 +5,12 @@
 // every 20 virtual ms, so every dialogue the keys open must end; program
 // execution is simulated, so a macro that reaches D or msdos starts nothing.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "commands/key_macros.h"
 #include "core/program.h"
+#include "fuzz_check.h"
 #include "fuzz_machine.h"
 #include "work_clock.h"
 
@@ -19,13 +18,9 @@ namespace {
 
 constexpr const char* kCommands[] = {"key ", "fkey ", "fcolor ", "mkey ", "macro "};
 
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
-
 }  // namespace
+
+using tw::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = tw::fuzz::scratch_dir("macros");

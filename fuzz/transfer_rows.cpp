@@ -4,24 +4,15 @@
 // rows. Every result must be one of the direction letters with a name taken
 // from the rows, and every log line one line of the fixed layout.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/transfer_result.h"
+#include "fuzz_check.h"
 #include "log/transfer_log.h"
 
-namespace {
-
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
+using tw::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
