@@ -45,6 +45,13 @@ struct PtyPair {
   ~PtyPair() {
     if (far >= 0) ::close(far);
   }
+  // The line on ttyA; nullptr, with why among the test's failures, when it cannot be had.
+  std::unique_ptr<TtyLine> open_line() const {
+    std::string error;
+    auto line = TtyLine::open(a, locks, error);
+    EXPECT_NE(line, nullptr) << error;
+    return line;
+  }
   std::string far_read(size_t want) {
     std::string got;
     const int64_t end = mono_ms() + kWaitMs;
@@ -69,9 +76,8 @@ TEST(TtyLine, CarriesEveryByteBothWays) {
   if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup --test installs it)";
   PtyPair pair;
   ASSERT_TRUE(pair.up());
-  std::string error;
-  auto line = TtyLine::open(pair.a, pair.locks, error);
-  ASSERT_NE(line, nullptr) << error;
+  auto line = pair.open_line();
+  ASSERT_NE(line, nullptr);
   LineDriver d(*line);
   const std::string all = every_byte();
   d.send(all);
@@ -112,9 +118,8 @@ TEST(TtyLine, OnAPtyTheFormatIsSetAndModemLinesCountAsThere) {
   if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup --test installs it)";
   PtyPair pair;
   ASSERT_TRUE(pair.up());
-  std::string error;
-  auto line = TtyLine::open(pair.a, pair.locks, error);
-  ASSERT_NE(line, nullptr) << error;
+  auto line = pair.open_line();
+  ASSERT_NE(line, nullptr);
   // A pty keeps speed and stop bits (it forces 8 data bits without parity).
   line->set_format(LineFormat{9600, 7, 'E', 2});
   termios t{};
@@ -145,9 +150,8 @@ TEST(TtyLine, ExclusiveUseEndsWithTheLine) {
   if (!peers::have_program(kSocat)) GTEST_SKIP() << "needs socat (scripts/setup --test installs it)";
   PtyPair pair;
   ASSERT_TRUE(pair.up());
-  std::string error;
-  auto line = TtyLine::open(pair.a, pair.locks, error);
-  ASSERT_NE(line, nullptr) << error;
+  auto line = pair.open_line();
+  ASSERT_NE(line, nullptr);
   int exclusive = 0;
   ASSERT_EQ(::ioctl(line->poll_fd(), TIOCGEXCL, &exclusive), 0);
   EXPECT_EQ(exclusive, 1);
