@@ -49,12 +49,13 @@ class Host {
   // Hands the user's terminal to another program and takes it back.
   virtual void release_terminal() {}
   virtual void reclaim_terminal() {}
-  // The signal that asked the program to end (the terminal closed, a kill),
-  // 0 while none did.
+  // Why the program is asked to end: the signal (the terminal closed, a
+  // kill), or a negative reason of the host's own (the user quit where the
+  // program cannot be seen); 0 while nothing asks.
   virtual int end_asked() { return 0; }
-  // Ends the process as that signal does, once the program has kept what it
-  // keeps: the terminal given back, what was printed meanwhile shown.
-  virtual void end_now(int /*sig*/) {}
+  // Ends the process as that signal or reason does, once the program has
+  // kept what it keeps: the terminal given back, what was printed meanwhile shown.
+  virtual void end_now(int /*why*/) {}
 };
 
 }  // namespace tw

@@ -97,7 +97,7 @@ class Machine {
   bool service();
 
   // Where a signal that asks the program to end (the terminal closed, a
-  // kill) reaches the program: it keeps what it keeps and gives back what it
+  // kill), or the user's quit where nothing can be seen, reaches the program: it keeps what it keeps and gives back what it
   // took, as at an orderly quit; the machine then lets the line go, writes
   // its persistent memory back and ends the process as the signal would.
   // False: the program is on its way out already and ends by itself.

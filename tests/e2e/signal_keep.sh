@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The ways out that a signal asks for keep what quitting keeps: a host sends
-# numbered lines, then the program is ended by SIGTERM, or by SIGHUP when
-# its terminal goes away (the tmux pane killed). The next start in the same
-# home shows the screen as it was left and finds the lines in the viewer.
+# numbered lines, then the program is ended by SIGTERM, by SIGHUP when its
+# terminal goes away (the tmux pane killed), or by q on the too-small screen.
+# The next start in the same home shows the screen as it was left and finds
+# the lines in the viewer.
 source "$(dirname "$0")/lib/harness.bash"
 program=$1
 
@@ -16,7 +17,7 @@ running() { kill -0 "$1" 2>/dev/null; }
 top_row() { e2e_row 0 | sed 's/[^0-9a-z ].*//; s/ *$//'; }
 top_row_is() { [ "$(top_row)" = "$1" ]; }
 
-for how in TERM HUP; do
+for how in TERM HUP SMALL; do
   home="$E2E_TMP/home-$how"
   mkdir -p "$home"
   printf '\r\n' > "$home/QXV.DAT"
@@ -29,12 +30,19 @@ for how in TERM HUP; do
   e2e_wait_for "row 300" 10 || e2e_check "$how: the host's lines" shown "$(e2e_pane | tail -3)"
   pid=$(tarnwick_pid)
   [ -n "$pid" ] || e2e_check "$how: the program found" found none
-  if [ "$how" = TERM ]; then
-    kill -TERM "$pid"
-    e2e_wait_for "tarnwick-ended-143" || e2e_check "$how: ended as the signal ends it" 143 "$(e2e_pane | tail -2)"
-  else
-    tm kill-pane -t e2e  # the terminal goes: the kernel sends SIGHUP
-  fi
+  case $how in
+    TERM)
+      kill -TERM "$pid"
+      e2e_wait_for "tarnwick-ended-143" || e2e_check "$how: ended as the signal ends it" 143 "$(e2e_pane | tail -2)"
+      ;;
+    HUP) tm kill-pane -t e2e ;;  # the terminal goes: the kernel sends SIGHUP
+    SMALL)
+      e2e_resize 80 20
+      e2e_wait_for "Terminal too small (80x20)" || e2e_check "$how: too-small screen" shown "$(e2e_pane | head -3)"
+      e2e_keys q
+      e2e_wait_for "tarnwick-ended-1" || e2e_check "$how: q quits" "tarnwick-ended-1" "$(e2e_pane | tail -3)"
+      ;;
+  esac
   e2e_until 10 e2e_not running "$pid" || e2e_check "$how: the program ended" ended "still running"
 
   e2e_start "$run"

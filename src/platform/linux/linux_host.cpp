@@ -90,11 +90,13 @@ void LinuxHost::finish() {
   held_plain_.clear();
 }
 
-int LinuxHost::end_asked() { return terminal_guard::end_signal(); }
+int LinuxHost::end_asked() { return quit_too_small_.empty() ? terminal_guard::end_signal() : kQuitTooSmall; }
 
-void LinuxHost::end_now(int sig) {
+void LinuxHost::end_now(int why) {
   finish();
-  terminal_guard::end_by(sig);
+  if (why != kQuitTooSmall) terminal_guard::end_by(why);
+  write_out(quit_too_small_);
+  std::exit(kTooSmallExit);
 }
 
 int64_t LinuxHost::now_ms() {
@@ -234,12 +236,11 @@ void LinuxHost::keys_while_too_small(const DecodedInput& in) {
     const bool quit = ev.bytes == "\x03" || (ctrl && (ev.bytes == "c" || ev.bytes == "C")) ||
                       (!ctrl && (ev.bytes == "q" || ev.bytes == "Q"));
     if (!quit) continue;
+    // The program takes its way out (what it keeps is kept), then end_now says why.
     const std::string size = std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
-    release_terminal();
-    stop_plain_keys();
-    write_out("Tarnwick: quit on the too-small screen (" + size + "; it needs " + std::to_string(kMinCols) +
-              "x" + std::to_string(kMinRows) + " at least).\n");
-    std::exit(kTooSmallExit);
+    quit_too_small_ = "Tarnwick: quit on the too-small screen (" + size + "; it needs " +
+                      std::to_string(kMinCols) + "x" + std::to_string(kMinRows) + " at least).\n";
+    return;
   }
 }
 

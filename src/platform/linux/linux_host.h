@@ -40,8 +40,11 @@ class LinuxHost final : public Host {
   int terminal_rows() override { return term_rows_; }
   std::string local_zone_file() override;
   void reclaim_terminal() override;
+  // The user quit on the too-small screen (q or Ctrl-C): a way out of the
+  // host's own, ending with exit status 1.
+  static constexpr int kQuitTooSmall = -1;
   int end_asked() override;
-  [[noreturn]] void end_now(int sig) override;
+  [[noreturn]] void end_now(int why) override;
 
   // Takes the terminal over (raw mode, alternate screen); false when standard
   // input or output is not a terminal. The first frame does it by itself.
@@ -89,6 +92,7 @@ class LinuxHost final : public Host {
   int term_cols_ = 0;
   std::string out_;
   std::string held_plain_;  // printed while the screen was taken: shown at the end
+  std::string quit_too_small_;  // the user quit there: what is said at the end
   // The screen last presented, for the dump file (kept only when asked for).
   std::string dump_path_;
   std::unique_ptr<TextVram> dump_vram_;
