@@ -1,12 +1,12 @@
 #include "batch/batch_file.h"
 
 #include "console/sjis_text.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
 namespace {
 
-constexpr int kCtrlZ = 0x1A;
 // Characters that end a section name.
 constexpr std::string_view kNameEnds = " \t\n#,.;:(";
 
@@ -23,8 +23,8 @@ bool read_line_bounded(std::FILE* f, size_t max, bool skip_rest, TextLine& line)
   for (size_t taken = 0; taken < kLineReadMax; ++taken) {
     if (!skip_rest && taken == max) return true;  // the rest is the next piece
     int c = std::fgetc(f);
-    if (c == EOF || c == kCtrlZ) {
-      if (c == kCtrlZ) std::ungetc(c, f);  // Ctrl-Z stays the end for every later read
+    if (c == EOF || c == kSub) {
+      if (c == kSub) std::ungetc(c, f);  // Ctrl-Z stays the end for every later read
       return any;
     }
     any = true;

@@ -6,6 +6,7 @@
 
 #include "platform/charset.h"
 #include "platform/code_text.h"
+#include "platform/control_codes.h"
 
 namespace tw {
 namespace {
@@ -53,13 +54,12 @@ int hex_value(char c) {
   return -1;
 }
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // Decodes the escape whose letter is at s[i] (the backslash is before it).
 // Appends the byte it stands for and returns the position after it.
 size_t decode_one(std::string_view s, size_t i, std::string& out) {
   const char c = s[i];
-  switch (lower_ascii(c)) {
+  switch (static_cast<char>(ascii_lower(c))) {
     case 'a': out += '\a'; return i + 1;
     case 'b': out += '\b'; return i + 1;
     case 't': out += '\t'; return i + 1;

@@ -5,6 +5,7 @@
 
 #include "commands/argument_tools.h"
 #include "commands/command_table.h"
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "platform/charset.h"
 
@@ -15,7 +16,6 @@ constexpr int kListingPage = 10;  // lines between two "More ? " pauses
 constexpr size_t kListedBytes = 63;
 constexpr size_t kLabelBytes = 5;
 constexpr uint8_t kLabelMark = 0xFE;
-constexpr uint8_t kCodePrefix = 0xFF;
 
 // Menu key sequences on CTRL+SHIFT letters.
 constexpr struct {
@@ -212,7 +212,7 @@ void cmd_fkey(Program& p, std::string& args, int from_batch) {
   if (!text.empty()) {
     def += static_cast<char>(kLabelMark);
     def += label_bytes(label);
-    def += static_cast<char>(kCodePrefix);
+    def += static_cast<char>(keycode::kPrefix);
     def += static_cast<char>(code);
   }
   p.fkeys.fkey_define(console_key, def);

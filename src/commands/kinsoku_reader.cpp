@@ -9,7 +9,6 @@
 namespace tw {
 
 namespace {
-constexpr int kCtrlZ = 0x1A;
 // The line holds at most this many bytes (a C string in the 256-byte buffer).
 constexpr size_t kLineMax = KinsokuReader::kLineBuffer - 1;
 
@@ -39,7 +38,7 @@ int TextModeInput::get() {
   }
   if (ended_) return -1;
   const int c = raw();
-  if (c < 0 || c == kCtrlZ) {
+  if (c < 0 || c == kSub) {
     ended_ = true;
     return -1;
   }

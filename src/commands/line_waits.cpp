@@ -1,6 +1,7 @@
 #include "commands/line_waits.h"
 
 #include "batch/seconds_timer.h"
+#include "console/key_codes.h"
 #include "core/program.h"
 
 namespace tw {
@@ -59,7 +60,7 @@ int LineWaits::take_key(int key, bool ctrl_n_ends) {
   if (key < 0) return kNoKey;
   if (key == kCtrlN && ctrl_n_ends) return kFound;
   if (key == kEsc) return kEscaped;
-  if (key == kPrefix) {
+  if (key == keycode::kPrefix) {
     p_.m.dos_key_nowait();
   } else {
     p_.sender.send_key(static_cast<uint8_t>(key));

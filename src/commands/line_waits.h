@@ -27,7 +27,6 @@ class LineWaits {
   static constexpr size_t kReadMax = 255;
   static constexpr int kBytesPerTurn = 64;  // bytes taken before the keyboard is polled again
   static constexpr int kCtrlN = 0x0E;
-  static constexpr int kPrefix = 0xFF;
   // rsfile_byte when no file is being fed.
   static constexpr int kNotFeeding = -2;
   // What a step of receive_turns gives when the wait goes on.

@@ -275,7 +275,6 @@ int batkey_key(Program& p, int timeout_s) {
   }
 }
 
-char upper_ascii(int k) { return static_cast<char>(k >= 'a' && k <= 'z' ? k - 32 : k); }
 
 void batkey_number(Program& p, int timeout_s) {
   std::string text;
@@ -323,7 +322,7 @@ void cmd_batkey(Program& p, std::string& args, int) {
       p.con.con_fast_putc(static_cast<uint8_t>(key));
       p.settings.ERRORLEVEL = key - '0';
     } else if (kind == '1' || kind == 'y') {
-      const char k = upper_ascii(key);
+      const char k = static_cast<char>(ascii_upper(key));
       if (k != 'Y' && k != 'N') {
         p.ui.ui_bell();
         continue;
@@ -331,7 +330,7 @@ void cmd_batkey(Program& p, std::string& args, int) {
       p.con.con_puts(k == 'Y' ? "Yes" : "No");
       p.settings.ERRORLEVEL = k == 'Y' ? 0 : kNoAnswer;
     } else if (kind == 'u') {
-      p.settings.ERRORLEVEL = static_cast<uint8_t>(upper_ascii(key));
+      p.settings.ERRORLEVEL = static_cast<uint8_t>(static_cast<char>(ascii_upper(key)));
     } else {
       p.settings.ERRORLEVEL = key;
     }

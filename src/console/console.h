@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "console/sjis_text.h"
+#include "platform/text_vram.h"
 
 namespace tw {
 
@@ -58,7 +59,6 @@ class Console {
   static constexpr int kSnapshotsHeld = 2;
   static constexpr int kSnapshotWords = 2 * kMaxRows * kCols;  // 8000 bytes: both planes
   static constexpr uint16_t kDefaultCursorForm = 0x0021;  // blinking lower-half block
-  static constexpr uint8_t kPlainAttr = 0xE1;
   using Snapshot = std::array<uint16_t, kSnapshotWords>;
 
   explicit Console(Program& p);
@@ -201,7 +201,7 @@ class Console {
   // Direct writer: character and attribute word positions, attribute word.
   int vram_chr_pos_ = 0;
   int vram_atr_pos_ = 0;
-  uint16_t vram_attr_ = kPlainAttr;
+  uint16_t vram_attr_ = TextVram::kPlainAttr;
 
   std::array<char, kFormatBufferSize> format_{};
   std::string row_text_;

@@ -196,7 +196,7 @@ void Console::con_apply_lines() {
   auto& vram = p_.m.vram;
   const int first = TextVram::index(0, kLowRowsFirst - 1, 0);
   std::fill_n(vram.chr.begin() + first, kLowRowsCells, TextVram::kBlank);
-  std::fill_n(vram.atr.begin() + first, kLowRowsCells, kPlainAttr);
+  std::fill_n(vram.atr.begin() + first, kLowRowsCells, TextVram::kPlainAttr);
 
   con_set_mode(lines == 25 ? 0 : 1);
   con_set_window(top, bottom);

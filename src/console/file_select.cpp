@@ -1,5 +1,6 @@
 #include "console/file_select.h"
 
+#include "console/key_codes.h"
 #include "console/line_text.h"
 #include "core/program.h"
 #include "platform/control_codes.h"
@@ -10,7 +11,7 @@ namespace tw {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n\v\f";
-constexpr int kRight = 0x04, kUp = 0x05, kLeft = 0x13, kDown = 0x18;
+using keycode::kRight, keycode::kUp, keycode::kLeft, keycode::kDown;
 constexpr int kReturn = 0x0D;
 
 bool is_separator(char c) { return c == ':' || c == '\\' || c == '/'; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "platform/control_codes.h"
 #include "platform/encoding.h"
@@ -11,12 +12,10 @@ namespace tw {
 namespace {
 
 constexpr uint8_t kReverse = 0x04;
-constexpr int kCtrlC = 0x03, kCtrlE = 0x05, kRollDown = 0x7F;
-constexpr int kPrefix = 0xFF;
+constexpr int kCtrlC = 0x03;
+using keycode::kPrefix, keycode::kRollDown;
 constexpr int kFirstRollCode = 0xFD;
 
-int lower(int k) { return (k >= 'A' && k <= 'Z') ? k + ('a' - 'A') : k; }
-int upper(int k) { return (k >= 'a' && k <= 'z') ? k - ('a' - 'A') : k; }
 
 // One read of at most 127 bytes up to and with the line end, as fgets gives
 // it (a longer line comes in pieces). Every byte is kept, a NUL too, so that
@@ -90,7 +89,7 @@ int HelpViewer::choose_topic(int column, int row) {
   } while (k >= kFirstRollCode);
   if (k == kEsc) return -1;
   if (p_.m.bios.shift & shiftbit::kShift) return 'I';
-  return upper(links.last_command_key ? links.last_command_key() : 0);
+  return ascii_upper(links.last_command_key ? links.last_command_key() : 0);
 }
 
 bool HelpViewer::find_section(std::FILE* f, char topic) {
@@ -139,10 +138,10 @@ void HelpViewer::browse(std::FILE* f) {
     page_prompt(counter == 0);
     const long next = std::ftell(f);
     while (true) {
-      int k = lower(con.con_getkey());
-      if (k == kPrefix) k = lower(con.con_getkey());
+      int k = ascii_lower(con.con_getkey());
+      if (k == kPrefix) k = ascii_lower(con.con_getkey());
       if (counter == 0 || k == kCtrlC || k == kEsc || k == 'q') return;
-      if (k == kCtrlE || k == kBs || k == 'd' || k == kRollDown) {
+      if (k == keycode::kUp || k == kBs || k == 'd' || k == kRollDown) {
         if (counter <= 1) continue;
         counter -= 2;
         std::fseek(f, starts[static_cast<size_t>(counter)], SEEK_SET);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "platform/control_codes.h"
 
@@ -12,31 +13,30 @@ namespace {
 namespace key {
 constexpr int kShiftReturn = 0x00;
 constexpr int kWordLeft = 0x01;     // CTRL+A
-constexpr int kRight = 0x04;        // CTRL+D
-constexpr int kRecallBack = 0x05;   // CTRL+E
+constexpr int kRight = keycode::kRight;
+constexpr int kRecallBack = keycode::kUp;
 constexpr int kWordRight = 0x06;    // CTRL+F
-constexpr int kDeleteAt = 0x07;     // CTRL+G
+constexpr int kDeleteAt = keycode::kDelete;
 constexpr int kBackspace = 0x08;    // CTRL+H
 constexpr int kCodeOrHome = 0x0B;   // CTRL+K
 constexpr int kLogPath = 0x0C;      // CTRL+L
 constexpr int kReturn = 0x0D;
 constexpr int kPrevLogPath = 0x0F;  // CTRL+O
 constexpr int kQuick = 0x11;        // CTRL+Q
-constexpr int kLeft = 0x13;         // CTRL+S
+constexpr int kLeft = keycode::kLeft;
 constexpr int kDeleteWord = 0x14;   // CTRL+T
 constexpr int kCancelU = 0x15;      // CTRL+U
 constexpr int kVerbatim = 0x16;     // CTRL+V
-constexpr int kRecallFwd = 0x18;    // CTRL+X
-constexpr int kClear = 0x19;        // CTRL+Y
-constexpr int kRollUp = 0xFD;
-constexpr int kPrefix = 0xFF;
+constexpr int kRecallFwd = keycode::kDown;
+constexpr int kClear = keycode::kHomeClr;
+constexpr int kRollUp = keycode::kRollUp;
+constexpr int kPrefix = keycode::kPrefix;
 }  // namespace key
 
 constexpr uint8_t kCaretKeyGroup = 1;
 constexpr uint8_t kCaretKeyMask = 0x10;
 constexpr int kCodeCount = 5;  // NONE, SJIS, JIS, EUC, ACOS
 
-int lower(int k) { return (k >= 'A' && k <= 'Z') ? k + ('a' - 'A') : k; }
 
 }  // namespace
 
@@ -112,7 +112,7 @@ std::optional<std::string> LineEditor::line_edit(int width) {
       k = '`';
     con.con_set_cursor_form(0);
     if (k == key::kPrefix) {
-      const int next = lower(read_key());
+      const int next = ascii_lower(read_key());
       if (next == 'h') {
         p_.help.help_show('I');
         k = -1;
@@ -205,7 +205,7 @@ LineEditor::Outcome LineEditor::ctrl_q() {
   Console& con = p_.con;
   con.con_goto(field_x_, field_y_);
   con.vram_echo_puts("[^Q]");
-  const int next = lower(read_key());
+  const int next = ascii_lower(read_key());
   if (next == key::kQuick || next == 'q') {
     if (text_.cursor() == 0) text_.end();
     else text_.home();

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "platform/control_codes.h"
 
 namespace tw {
 namespace {
 
-constexpr int kUp = 0x05, kDown = 0x18, kRollDown = 0x7F, kRollUp = 0xFD;
+using keycode::kUp, keycode::kDown, keycode::kRollDown, keycode::kRollUp;
 constexpr int kReturn = 0x0D;
 constexpr int kFirstRow = 2;
 

@@ -8,8 +8,10 @@
 #include "batch/batch_file.h"
 #include "batch/batch_prompt.h"
 #include "commands/settings.h"
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "platform/charset.h"
+#include "platform/control_codes.h"
 #include "platform/dos_files.h"
 #include "platform/encoding.h"
 
@@ -38,7 +40,6 @@ constexpr int kLineModeWidth = -78;  // line mode of the line editor
 constexpr int kBatchListRows = 10;
 constexpr int kCommandEchoFirst = 0x20, kCommandEchoLast = 0x7E;
 
-int upper_key(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
 
 char code_letter(int code) {
   const std::string_view name = kanji_code_name(code);
@@ -72,7 +73,7 @@ void CommandMenu::command_menu(int show) {
     } else {
       key = con.con_read_command_key();
     }
-    run_command(upper_key(key));
+    run_command(ascii_upper(key));
     if (!shown_) return;
   }
 }
@@ -80,7 +81,7 @@ void CommandMenu::command_menu(int show) {
 int CommandMenu::read_key() {
   p_.fep.fepctl_suspend();
   int key = p_.con.con_read_command_key();
-  if (key == kPrefix) key = p_.con.con_read_command_key();
+  if (key == keycode::kPrefix) key = p_.con.con_read_command_key();
   p_.fep.fepctl_resume();
   return key;
 }
@@ -100,7 +101,7 @@ void CommandMenu::run_command(int key) {
       p_.sysinfo.show_system_info();
       return;
     case 'L':
-    case kLogHotKey: p_.log.toggle(); return;
+    case keycode::kLog: p_.log.toggle(); return;
     case 'M': p_.macros.list_macros(); return;
     case 'O': on_hook(); return;
     case 'Q': quit(); return;
@@ -119,7 +120,7 @@ void CommandMenu::run_command(int key) {
     case '@': send_typed_ahead(); return;
     case 0x08: toggle_lines(); return;
     case 0x1B: close_window(); return;
-    case kPrefix: return;
+    case keycode::kPrefix: return;
     default: break;
   }
   if (key >= kFirstUserFkeyCode && key <= kLastUserFkeyCode) {

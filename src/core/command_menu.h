@@ -17,8 +17,6 @@ class CommandMenu {
   static constexpr int kWindowWords = 2 * kWindowRows * 80;
   static constexpr uint8_t kBlankAttr = 0xE1;
   static constexpr int kCtrlQ = 0x11;
-  static constexpr int kLogHotKey = 0xFE;
-  static constexpr int kPrefix = 0xFF;
   static constexpr int kFirstUserFkeyCode = 0xA1;  // codes of keys defined with fkey
   static constexpr int kLastUserFkeyCode = 0xDF;
   static constexpr int kHangUpPauseMs = 1000;

@@ -99,7 +99,7 @@ void BackgroundRedial::tick() {
   // A tick that comes while the previous one still works is only acknowledged.
   if (!in_tick_) {
     in_tick_ = true;
-    if (++ticks_ >= kTicksPerSecond) {
+    if (++ticks_ >= Machine::kTicksPerSecond) {
       ticks_ = 0;
       once_a_second();
     }

@@ -22,7 +22,6 @@ class BackgroundRedial {
     kUnexpected = 4,   // a line without a result word came after dialing
     kDone = 5,         // connected or failed: only stop leaves it
   };
-  static constexpr int kTicksPerSecond = 60;
   static constexpr size_t kAnswerMax = 256;  // the answer line starts again after this
   static constexpr int kListPauseSeconds = 2;  // between hosts, and before dialing a host
   static constexpr int kUnexpectedWaitSeconds = 60;

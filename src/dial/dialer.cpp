@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "batch/seconds_timer.h"
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "dial/result_words.h"
 #include "platform/control_codes.h"
@@ -11,7 +12,6 @@
 namespace tw {
 
 namespace {
-constexpr int kPrefix = 0xFF;
 constexpr int kAfterCommandMs = 10;
 constexpr int kTurnMs = 1000;
 }  // namespace
@@ -90,7 +90,7 @@ int Dialer::dial_one_entry(int n) {
     return kConnected;
   }
   std::string text = (book.reliable_link ? s.relccmd : s.unrelcmd) + s.modemcmd;
-  text.resize(std::min(text.size(), kModemCommandMax));
+  text.resize(std::min(text.size(), MultiDialList::kModemCommandMax));
   for (size_t i = 0; i < text.size();) {
     const size_t start = text.find_first_not_of(' ', i);
     if (start == std::string::npos) break;
@@ -246,7 +246,7 @@ std::optional<std::string> Dialer::read_modem_line() {
     }
     const int key = p_.kbd.kbd_poll();
     if (key == kEsc) return std::nullopt;
-    if (key == kPrefix) p_.m.dos_key_nowait();
+    if (key == keycode::kPrefix) p_.m.dos_key_nowait();
     else if (key >= 0) p_.sender.send_key(static_cast<uint8_t>(key));
     if (p_.settings.sw3 && p_.serial.rs_carrier()) return std::string("CN");
     if (timer.passed(kLineWaitS)) return std::string();

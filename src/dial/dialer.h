@@ -22,7 +22,6 @@ class Dialer {
   static constexpr int kNextNumberPauseMs = 2000;
   static constexpr int kSlowAtwaitMs = 1000;
   static constexpr int kCountdownEndMs = 500;
-  static constexpr size_t kModemCommandMax = 55;
 
   explicit Dialer(Program& p) : p_(p) {}
   Dialer(const Dialer&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/batch_file.h"
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "dial/phone_book_file.h"
 #include "platform/control_codes.h"
@@ -13,8 +14,9 @@ namespace tw {
 
 namespace {
 
-constexpr int kRight = 4, kLeft = 19, kUp = 5, kDown = 24, kIns = 22, kDelete = 7, kClr = 25;
-constexpr int kTab = 9, kReturn = '\r', kPrefix = 0xFF;
+using keycode::kRight, keycode::kLeft, keycode::kUp, keycode::kDown, keycode::kDelete, keycode::kPrefix;
+constexpr int kIns = 0x16;  // CTRL+V; a digit is INS with that step
+constexpr int kTab = 9, kReturn = '\r';
 constexpr uint8_t kBandAttr = 0xE5;
 constexpr uint8_t kHorizontalLine = 0x95;  // graph code of the ruled frame
 constexpr int kTitleColumn = 9;
@@ -26,7 +28,6 @@ constexpr int kTitleMax = 70;  // what fits between the title column and the fra
 constexpr int kPromptX = 21, kPromptY = 17, kPromptWidth = 42;
 constexpr int kRowBytes = 80;
 
-int upper(int k) { return k >= 'a' && k <= 'z' ? k - 32 : k; }
 
 }  // namespace
 
@@ -268,7 +269,7 @@ int PhoneBookMenu::key_loop(int last) {
   for (;;) {
     int key = con.con_read_command_key();
     if (key == kPrefix) continue;
-    key = upper(key);
+    key = ascii_upper(key);
     if (last < 0 && key != kEsc && key != 'N' && key != 'H' && key != '?') {
       if (key == kReturn) return -1;  // nothing to choose
       continue;
@@ -322,7 +323,7 @@ int PhoneBookMenu::key_loop(int last) {
         list.remove(cursor);
         mark(cursor, false);
         break;
-      case kClr:
+      case keycode::kHomeClr:
         list.clear();
         blink_marks(count_);
         break;

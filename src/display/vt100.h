@@ -22,7 +22,6 @@ class Program;
 class Vt100 {
  public:
   static constexpr size_t kSequenceMax = 32;   // bytes after ESC before giving up
-  static constexpr uint8_t kPlainAttr = 0xE1;  // white, visible
   static constexpr uint8_t kBlankAttr = 0xE0;  // white, not visible: blanked cells
   static constexpr int kCols = 80;
   static constexpr int kRows = 25;
@@ -36,7 +35,7 @@ class Vt100 {
   // Until then the region of the 25-row screen every program starts on.
   int top_margin = 1;
   int bottom_margin = kRows - 1;
-  uint8_t attr = kPlainAttr;  // what SGR works on
+  uint8_t attr = TextVram::kPlainAttr;  // what SGR works on
   // With vt102 on, what a VT102 renders beyond the attribute byte: bold and
   // the colours as the host named them; written with each character as an
   // entry of the screen's table of such renditions.
@@ -45,7 +44,7 @@ class Vt100 {
   Rendition rendition;
   struct Saved {
     int x = 1, y = 1;
-    uint8_t attr = kPlainAttr;
+    uint8_t attr = TextVram::kPlainAttr;
     // vt102: the rest a VT102 keeps with the cursor.
     bool pending_wrap = false, origin = false;
     Rendition rendition;

@@ -309,7 +309,7 @@ void Vt100::vt102_alignment() {
   for (int row = 0; row < lines() - 1; ++row) {
     for (int col = 0; col < kCols; ++col) {
       v.ch(0, row, col) = 'E';
-      v.at(0, row, col) = kPlainAttr;
+      v.at(0, row, col) = TextVram::kPlainAttr;
     }
   }
   top_margin = 1, bottom_margin = lines() - 1;
@@ -322,7 +322,7 @@ void Vt100::vt102_alignment() {
 void Vt100::vt102_full_reset() {
   vt102_reset();
   top_margin = 1, bottom_margin = lines() - 1;
-  attr = kPlainAttr;
+  attr = TextVram::kPlainAttr;
   rendition = {};
   saved = {};
   p_.kanji.cs.reset();
@@ -414,7 +414,7 @@ void Vt100::vt102_sgr_text() {
   std::array<bool, kSgrValues> sub{};
   const size_t n = parameter_values(v, sub);
   if (!p_.settings.vt100) {
-    attr = kPlainAttr;
+    attr = TextVram::kPlainAttr;
     rendition = {};
   }
   for (size_t i = 0; i < n; ++i) {
@@ -479,7 +479,7 @@ void Vt100::vt102_sgr(int n) {
   Rendition& r = rendition;
   const auto indexed = [](int i) { return Colour{Colour::kIndexed, static_cast<uint8_t>(i)}; };
   if (n == 0) {
-    attr = kPlainAttr;
+    attr = TextVram::kPlainAttr;
     r = {};
   } else if (n == 1) {
     r.bold = true;

@@ -24,7 +24,7 @@ int at_least_1(int n) { return n < 1 ? 1 : n; }
 void Vt100::sgr(int n) {
   uint8_t a = attr;
   if (n == 0) {
-    a = kPlainAttr;
+    a = TextVram::kPlainAttr;
   } else if (n == 2) {
     a |= kVLine;
   } else if (n == 4) {
@@ -62,7 +62,7 @@ void Vt100::blank_rows(int first, int last) {
 bool Vt100::csi_numbers(const Values& v) {
   const uint8_t final = static_cast<uint8_t>(v.v[v.count - 1]);
   if (final == 'm') {
-    if (!p_.settings.vt100) attr = kPlainAttr;
+    if (!p_.settings.vt100) attr = TextVram::kPlainAttr;
     for (int i = 0; i + 1 < v.count; ++i) sgr(v.v[i]);
     return true;
   }
@@ -161,7 +161,7 @@ bool Vt100::csi_one(int n, uint8_t final) {
     case 'P': vt_shift_cells(x() + at_least_1(n), y(), x()); return true;
     case 'g': return n == 0 || n == 3;
     case 'm':
-      if (!p_.settings.vt100) attr = kPlainAttr;
+      if (!p_.settings.vt100) attr = TextVram::kPlainAttr;
       sgr(n);
       return true;
     case 'n':

@@ -6,11 +6,9 @@
 
 #include <cerrno>
 
-namespace tw {
+#include "platform/control_codes.h"
 
-namespace {
-constexpr char kCtrlZ = 0x1A;
-}  // namespace
+namespace tw {
 
 bool AppendFile::open(const std::string& posix_path, bool text) {
   close();
@@ -28,9 +26,9 @@ bool AppendFile::open(const std::string& posix_path, bool text) {
   pos_ = static_cast<uint64_t>(st.st_size);
   // A final Ctrl-Z reads as the end of a text file: writing starts on it.
   char last = 0;
-  if (text && pos_ > 0 && ::pread(fd_, &last, 1, static_cast<off_t>(pos_ - 1)) == 1 && last == kCtrlZ) {
+  if (text && pos_ > 0 && ::pread(fd_, &last, 1, static_cast<off_t>(pos_ - 1)) == 1 && last == kSub) {
     --pos_;
-    overwritten_ = kCtrlZ;
+    overwritten_ = kSub;
   }
   return true;
 }

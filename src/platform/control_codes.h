@@ -1,5 +1,6 @@
 // The ASCII control codes by name, as the line, the keyboard and the screen
-// use them.
+// use them; and ASCII case changes that leave every other byte (kana, kanji
+// halves) alone, unlike the C library's, which follows the locale.
 #pragma once
 #include <cstdint>
 
@@ -20,5 +21,8 @@ inline constexpr uint8_t kCan = 0x18;
 inline constexpr uint8_t kSub = 0x1A;
 inline constexpr uint8_t kEsc = 0x1B;
 inline constexpr uint8_t kDel = 0x7F;
+
+constexpr int ascii_upper(int c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
+constexpr int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 }  // namespace tw

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/charset.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 #include "platform/file_reader.h"
 
@@ -27,7 +28,6 @@ struct DirCloser {
 };
 using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
-uint8_t ascii_upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -136,7 +136,7 @@ void ScrollStore::load_header() {
   viewer_end = 0;
   auto_mark_ = static_cast<int>(h.auto_mark);
   wrapped_ = h.wrapped;
-  for (int i = 0; i < kMarks; ++i) marks_[i] = h.marks[i] == 0 ? kNoMark : h.marks[i] - 1;
+  for (int i = 0; i < ScrollHeader::kMarks; ++i) marks_[i] = h.marks[i] == 0 ? kNoMark : h.marks[i] - 1;
 }
 
 void ScrollStore::start_empty() {
@@ -156,7 +156,7 @@ void ScrollStore::scroll_keep() {
   h.saved_view_pos = saved_view_pos;
   h.auto_mark = static_cast<uint32_t>(auto_mark_);
   h.wrapped = wrapped_;
-  for (int i = 0; i < kMarks; ++i) h.marks[i] = marks_[i] == kNoMark ? 0 : marks_[i] + 1;
+  for (int i = 0; i < ScrollHeader::kMarks; ++i) h.marks[i] = marks_[i] == kNoMark ? 0 : marks_[i] + 1;
   h.write(memory_);
   p_.m.pmem.flush();
   show_platform_notes();
@@ -262,7 +262,7 @@ void ScrollStore::scroll_put_response(uint8_t b) {
 }
 
 void ScrollStore::scroll_set_mark(int n) {
-  if (no_buffer_ || n < -1 || n >= kMarks) return;
+  if (no_buffer_ || n < -1 || n >= ScrollHeader::kMarks) return;
   p_.ui.ui_bell();
   if (n < 0) {
     n = auto_mark_;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "scrollback/scroll_header.h"
+
 namespace tw {
 
 class Program;
@@ -23,7 +25,6 @@ class ScrollStore {
   // Where the ring lives.
   enum class Source { None, Ems, Gvram, Main };
 
-  static constexpr int kMarks = 10;
   static constexpr uint32_t kNoMark = UINT32_MAX;
   static constexpr int kColumns = 80;
   static constexpr size_t kGvramMax = 96 * 1024;
@@ -120,7 +121,7 @@ class ScrollStore {
   uint32_t write_pos_ = 0;
   bool wrapped_ = false;
   int auto_mark_ = 1;
-  std::array<uint32_t, kMarks> marks_{kNoMark, kNoMark, kNoMark, kNoMark, kNoMark,
+  std::array<uint32_t, ScrollHeader::kMarks> marks_{kNoMark, kNoMark, kNoMark, kNoMark, kNoMark,
                                       kNoMark, kNoMark, kNoMark, kNoMark, kNoMark};
   int column_ = 0;
   bool cr_pending_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/key_codes.h"
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "platform/charset.h"
 #include "platform/control_codes.h"
@@ -21,8 +23,10 @@ constexpr int kFindX = 41, kFindY = 22, kFindWidth = 32;
 constexpr int kPageBytes = 0x1000;  // page 1 of the text planes
 constexpr int kRowBytes = 160;
 constexpr uint8_t kSoftBreak = 0x00;
-constexpr uint8_t kPrefix = 0xFF;
 constexpr uint8_t kBlank = 0x20;
+// The viewer's own control keys beside the console's key codes.
+constexpr int kCtrlC = 0x03, kCtrlK = 0x0B, kCtrlR = 0x12;  // a page down, EUC view, a page up
+constexpr int kFindBack = 0x1C, kFindForward = 0x1E;
 constexpr uint8_t kShownBackslash = 0xFC, kShownBackslashNobkq = 0xEF, kShownBackquote = 0xDE;
 
 constexpr bool euc_byte(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
@@ -250,7 +254,7 @@ int ScrollViewer::viewer_key(int k) {
     redraw();
   }
   split();
-  if (k == kPrefix && !prefix_) {
+  if (k == keycode::kPrefix && !prefix_) {
     prefix_ = true;
     const int next = p_.m.dos_key_nowait();
     if (next < 0) return 1;
@@ -258,7 +262,7 @@ int ScrollViewer::viewer_key(int k) {
   }
   if (prefix_) {
     prefix_ = false;
-    if (k == '1') {  // INS: the cursor row into the line editor's history
+    if (k == keycode::kInsert) {  // INS: the cursor row into the line editor's history
       p_.editor.history_from_screen(TextVram::kRows + cursor_row_ - 1);
       return 1;
     }
@@ -283,30 +287,30 @@ void ScrollViewer::key(int k, bool shift) {
     return;
   }
   switch (k) {
-    case 0xFD:
+    case keycode::kRollUp:
     case ' ':
     case 'U':
       shift ? lines_down(1) : page_down();
       return;
-    case 0x03:
+    case kCtrlC:
       if (finding) {
         find(true);
       } else {
         shift ? lines_down(1) : page_down();
       }
       return;
-    case 0x7F:
+    case keycode::kRollDown:
     case 'D':
       shift ? lines_up(1) : page_up();
       return;
-    case 0x12:
+    case kCtrlR:
       if (finding) {
         find(false);
       } else {
         shift ? lines_up(1) : page_up();
       }
       return;
-    case 0x18:
+    case keycode::kDown:
     case kCr:
     case 'J':
       if (!shift) {
@@ -317,7 +321,7 @@ void ScrollViewer::key(int k, bool shift) {
         lines_down(2);
       }
       return;
-    case 0x05:
+    case keycode::kUp:
     case 'K':
       if (!shift) {
         cursor_up();
@@ -327,29 +331,29 @@ void ScrollViewer::key(int k, bool shift) {
         lines_up(2);
       }
       return;
-    case 0x19:
+    case keycode::kHomeClr:
     case 'B':
       viewer_draw(p_.scroll.view_pos = p_.scroll.scroll_back_lines(height() - 1, p_.scroll.viewer_end));
       return;
-    case 0x1A:
+    case keycode::kShiftHomeClr:
     case 'T':
       viewer_draw(p_.scroll.view_pos = p_.scroll.oldest_pos);
       return;
-    case 0x1E:
+    case kFindForward:
       if (prompt_find()) find(true);
       return;
-    case 0x1C:
+    case kFindBack:
       if (prompt_find()) find(false);
       return;
     case 'F':
       prompt_find();
       return;
-    case 0x04:
+    case keycode::kRight:
       if (height() < lines() - 1) ++p_.settings.height;
       split();
       redraw();
       return;
-    case 0x13:
+    case keycode::kLeft:
       if (height() > 1) {
         for (int c = 1; c <= kCols; ++c) cell(height() + 1, c, kBlank, 0);
         --p_.settings.height;
@@ -358,7 +362,7 @@ void ScrollViewer::key(int k, bool shift) {
       split();
       redraw();
       return;
-    case 0x0B:
+    case kCtrlK:
       euc_view_ = !euc_view_;
       redraw();
       return;
@@ -379,7 +383,7 @@ void ScrollViewer::key(int k, bool shift) {
       split();
       redraw();
       return;
-    case 0x07:
+    case keycode::kDelete:
       if (shift) {
         split();  // repair
       } else {

@@ -1,5 +1,6 @@
 #include "session/keyboard_poll.h"
 
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "platform/control_codes.h"
 
@@ -15,14 +16,14 @@ constexpr int kKeypadGroup = 8;
 }  // namespace
 
 bool KeyboardPoll::is_hot(int key) const {
-  if (key == kLogKey || key == kRollUp || key == kRollDown) return true;
+  if (key == keycode::kLog || key == keycode::kRollUp || key == keycode::kRollDown) return true;
   return p_.viewer.is_open();
 }
 
 int KeyboardPoll::kbd_poll() {
   const int key = p_.m.dos_key_nowait();
   if (key < 0) return kNone;
-  if (key == kLogKey) {
+  if (key == keycode::kLog) {
     p_.log.toggle();  // the menu's L does the same
     return kNone;
   }
@@ -30,7 +31,7 @@ int KeyboardPoll::kbd_poll() {
     p_.viewer.viewer_key(key);
     return kNone;
   }
-  if (key == kRollDown || key == kRollUp) {
+  if (key == keycode::kRollDown || key == keycode::kRollUp) {
     p_.viewer.viewer_open_key(key);
     return kNone;
   }

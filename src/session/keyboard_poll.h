@@ -11,9 +11,6 @@ class Program;
 class KeyboardPoll {
  public:
   static constexpr int kNone = -1;
-  static constexpr uint8_t kLogKey = 0xFE;       // f·5
-  static constexpr uint8_t kRollUp = 0xFD;       // opens the viewer
-  static constexpr uint8_t kRollDown = 0x7F;     // opens the viewer
   static constexpr int kKeypadKeys = 17;          // scan codes 40h-50h
 
   explicit KeyboardPoll(Program& p) : p_(p) {}

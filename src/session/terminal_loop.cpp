@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "platform/control_codes.h"
 
@@ -13,10 +14,6 @@ namespace tw {
 
 namespace {
 
-constexpr uint8_t kSpecialPrefix = 0xFF;  // the program's function-key codes start with it
-constexpr uint8_t kDelCode = 0x07;         // DEL after the prefix
-constexpr uint8_t kHomeClrCode = 0x19;
-constexpr uint8_t kHelpCode = 0x48;
 constexpr int kNferGroup = 10;             // 0000:0534h
 constexpr uint8_t kNferMask = 0x02;
 constexpr int kBsGroup = scan::kBs / 8;    // the BS key in the key-state groups
@@ -193,7 +190,7 @@ int Terminal::on_key(int key) {
     p_.sender.send_key(kEsc);
     return kTurnGoesOn;
   }
-  if (key == kSpecialPrefix) return on_special(shift);
+  if (key == keycode::kPrefix) return on_special(shift);
   if (s.esc != 0 && key == s.esc) return kOpenMenu;
   if (s.vt102 && on_vt102_key(key, shift)) return kTurnGoesOn;
   if (s.vt100 && s.keypad && !shift && key != 0) {
@@ -246,15 +243,15 @@ int Terminal::on_special(bool shift) {
         return kTurnGoesOn;
       }
     }
-    if (code == kHomeClrCode && s.keypad && !shift) {
+    if (code == keycode::kHomeClr && s.keypad && !shift) {
       p_.sender.send_sequence(kPf1);
       return kTurnGoesOn;
     }
-    if (code == kHelpCode && s.keypad) {
+    if (code == keycode::kHelp && s.keypad) {
       p_.sender.send_sequence(kPf2);
       return kTurnGoesOn;
     }
-    if (code == kDelCode) {
+    if (code == keycode::kDelete) {
       p_.kanji.kanji_send_byte(kDel);
       return kTurnGoesOn;
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "console/key_codes.h"
 #include "core/program.h"
 #include "dial/dial_rig.h"
 #include "platform/sim/sim_processes.h"
@@ -16,11 +17,13 @@ namespace {
 
 using test::DialRig;
 
-constexpr const char* kRight = "\xFF\x04";
-constexpr const char* kDown = "\xFF\x18";
-constexpr const char* kUp = "\xFF\x05";
+// A cursor key as the console gives it: the prefix, then its code.
+std::string pad(uint8_t code) { return {static_cast<char>(keycode::kPrefix), static_cast<char>(code)}; }
+const std::string kRight = pad(keycode::kRight);
+const std::string kDown = pad(keycode::kDown);
+const std::string kUp = pad(keycode::kUp);
+const std::string kDel = pad(keycode::kDelete);
 constexpr const char* kIns = "\x16";
-constexpr const char* kDel = "\xFF\x07";
 
 // n hosts named Host0.. with a comment each.
 std::string hosts(int n) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "console/key_codes.h"
 #include "scroll_rig.h"
 
 namespace tw {
@@ -53,15 +54,15 @@ TEST(ScrollViewer, PagingAndLineSteps) {
   ScrollHome home;
   ViewerRig r(home);
   r.open_viewer();
-  r.viewer_key(0xFD);  // ROLL UP at the newest line: nothing moves
+  r.viewer_key(keycode::kRollUp);  // ROLL UP at the newest line: nothing moves
   EXPECT_TRUE(shows_line(r.view_row(1), "line 82"));
   const struct {
     int key;
     bool shift;
     const char* top;
   } steps[] = {
-      {0x7F, false, "line 63"}, {'D', false, "line 44"}, {0xFD, false, "line 63"}, {' ', true, "line 64"},
-      {'K', true, "line 62"},   {'T', false, "line 1"},  {0x7F, false, "line 1"},  {'J', true, "line 3"},
+      {keycode::kRollDown, false, "line 63"}, {'D', false, "line 44"}, {keycode::kRollUp, false, "line 63"}, {' ', true, "line 64"},
+      {'K', true, "line 62"},   {'T', false, "line 1"},  {keycode::kRollDown, false, "line 1"},  {'J', true, "line 3"},
       {'B', false, "line 82"},
   };
   for (const auto& s : steps) {
@@ -87,7 +88,7 @@ TEST(ScrollViewer, FindBoxSearchesBothWaysAndWraps) {
   EXPECT_TRUE(shows_line(r.cursor_line(), "line 1233"));  // the nearest above
   r.viewer_key(0x12);
   EXPECT_TRUE(shows_line(r.cursor_line(), "line 1232"));
-  r.viewer_key(0x18, true);  // SHIFT+down: forward
+  r.viewer_key(keycode::kDown, true);  // SHIFT+down: forward
   EXPECT_TRUE(shows_line(r.cursor_line(), "line 1233"));
   // An empty entry keeps the text.
   r.host.type("\r");
@@ -150,7 +151,7 @@ TEST(ScrollViewer, MarksInTheViewer) {
   ScrollHome home;
   ViewerRig r(home);
   r.open_viewer();
-  r.viewer_key(0x7F);
+  r.viewer_key(keycode::kRollDown);
   r.viewer_key('#');  // SHIFT+3 on the keyboard: mark 3 at the page top
   EXPECT_NE(r.status().find("Mark #3"), std::string::npos);
   r.viewer_key('B');
@@ -168,8 +169,8 @@ TEST(ScrollViewer, WritingAStretchToTheLog) {
   ViewerRig r(home);
   r.p.settings.redundancy = 0;
   r.open_viewer();
-  r.viewer_key(0x7F);   // top: line 63
-  r.viewer_key(0x18);   // cursor row 2: line 64
+  r.viewer_key(keycode::kRollDown);   // top: line 63
+  r.viewer_key(keycode::kDown);   // cursor row 2: line 64
   r.viewer_key('W');    // no mark 0: from the top of the page to the end of the cursor line
   EXPECT_FALSE(r.p.log.is_open());  // opened for the stretch, closed again
   // The cursor line's first cell stays marked, once, through the status redraws.
@@ -181,10 +182,10 @@ TEST(ScrollViewer, WritingAStretchToTheLog) {
   EXPECT_NE(text.find("line 64"), std::string::npos);
   EXPECT_EQ(text.find("line 65"), std::string::npos);
   // Mark 0 after the end: told, nothing written.
-  r.viewer_key(0x18);
+  r.viewer_key(keycode::kDown);
   r.viewer_key('0', true);  // mark 0 on row 3
-  r.viewer_key(0x05);
-  r.viewer_key(0x05);
+  r.viewer_key(keycode::kUp);
+  r.viewer_key(keycode::kUp);
   r.viewer_key('W');
   EXPECT_NE(r.status().find("マークの前後関係が逆です"), std::string::npos);
 }
@@ -194,9 +195,9 @@ TEST(ScrollViewer, WindowHeightKeys) {
   ViewerRig r(home);
   r.p.settings.height = 1;
   r.open_viewer();
-  r.viewer_key(0x13);
+  r.viewer_key(keycode::kLeft);
   EXPECT_EQ(r.p.settings.height, 1);
-  for (int i = 0; i < 30; ++i) r.viewer_key(0x04);
+  for (int i = 0; i < 30; ++i) r.viewer_key(keycode::kRight);
   EXPECT_EQ(r.p.settings.height, 24);  // never over the last row
   EXPECT_EQ(r.m.crt.area_count, 1);
   EXPECT_EQ(r.m.crt.areas[0], (DisplayArea{0x1000, 25}));
@@ -209,17 +210,17 @@ TEST(ScrollViewer, TwentyRowsAndReopeningWhereItWasLeft) {
   r.open_viewer();
   EXPECT_EQ(r.p.settings.height, 19);  // at most lines - 1
   EXPECT_EQ(r.m.crt.area_count, 1);
-  r.viewer_key(0x7F);
-  r.viewer_key(0x7F);
+  r.viewer_key(keycode::kRollDown);
+  r.viewer_key(keycode::kRollDown);
   const std::string shown = r.view_row(1);
   r.viewer_key(kEsc);
   EXPECT_FALSE(r.p.viewer.is_open());
   EXPECT_EQ(r.m.crt.areas[0], (DisplayArea{0, 20}));
   EXPECT_EQ(r.view_row(1), "");
-  r.open_viewer(0xFD, true);  // SHIFT: the page that was left
+  r.open_viewer(keycode::kRollUp, true);  // SHIFT: the page that was left
   EXPECT_EQ(r.view_row(1), shown);
   r.viewer_key('R');
-  r.open_viewer(0xFD);
+  r.open_viewer(keycode::kRollUp);
   EXPECT_TRUE(shows_line(r.view_row(18), "line 100"));
 }
 
@@ -227,7 +228,7 @@ TEST(ScrollViewer, QCopiesTheWindowOntoTheTerminal) {
   ScrollHome home;
   ViewerRig r(home);
   r.open_viewer();
-  r.viewer_key(0x7F);
+  r.viewer_key(keycode::kRollDown);
   r.p.con.con_goto(1, 5);  // inside the rows that are copied
   r.viewer_key('Q');
   EXPECT_FALSE(r.p.viewer.is_open());
@@ -239,9 +240,9 @@ TEST(ScrollViewer, TheRingWrappingWhileOpen) {
   ScrollHome home;
   ViewerRig r(home, 2048, 20);
   r.open_viewer();
-  r.viewer_key(0x7F);
+  r.viewer_key(keycode::kRollDown);
   r.numbered_lines(21, 2000);  // the ring goes round many times under the open viewer
-  for (int k : {0x7F, 0x7F, 0xFD, int{'T'}, int{'J'}, int{'B'}}) r.viewer_key(k);
+  for (int k : {int{keycode::kRollDown}, int{keycode::kRollDown}, int{keycode::kRollUp}, int{'T'}, int{'J'}, int{'B'}}) r.viewer_key(k);
   EXPECT_TRUE(shows_line(r.view_row(19), "line 2000"));
   r.viewer_key('T');
   EXPECT_LT(r.p.scroll.view_pos, r.p.scroll.size());

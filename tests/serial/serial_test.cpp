@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/key_codes.h"
 #include "platform/sim/sim_screen.h"
 #include "serial/serial_rig.h"
 
@@ -375,7 +376,7 @@ TEST(SerialSend, WaitingForTheLineKeepsTheTerminalLive) {
   // gives the byte up at once with the keys typed before it, and stays
   // queued for the terminal (which opens the menu with it).
   r.line.after(100).reply("host text");
-  r.host.type(std::string(1, static_cast<char>(KeyboardPoll::kLogKey)), 200);
+  r.host.type(std::string(1, static_cast<char>(keycode::kLog)), 200);
   r.host.type("q", 300);
   r.host.type("\x1b", 1000);
   const int64_t t0 = r.m.now_ms();

@@ -10,7 +10,6 @@
 namespace tw {
 
 namespace {
-constexpr uint16_t kTelnetPort = 23;
 constexpr std::string_view kKinds =
     "modem, a device path, tcp:host:port, telnet:host[:port] or exec:command";
 

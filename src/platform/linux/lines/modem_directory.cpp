@@ -14,7 +14,6 @@ namespace tw {
 namespace {
 constexpr std::string_view kIgnored = " \t-(),";
 constexpr std::string_view kNumberChars = "0123456789*#+ \t-(),";
-constexpr uint16_t kTelnetPort = 23;
 
 std::string find_file(const std::string& dir, std::string_view name) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());

@@ -24,7 +24,6 @@ class ModemLine final : public Line {
  public:
   static constexpr int kRegisters = 100;
   static constexpr size_t kCommandMax = 255;
-  static constexpr uint16_t kTelnetPort = 23;
   static constexpr int64_t kHangUpWatchMs = 100;  // how often command mode looks for a hang-up
   enum class State { kCommand, kDialing, kOnline, kOnlineCommand };
   enum class Result : uint8_t { kOk, kConnect, kRing, kNoCarrier, kError, kNoDialtone, kBusy, kNoAnswer };

@@ -9,6 +9,8 @@
 
 namespace tw {
 
+inline constexpr uint16_t kTelnetPort = 23;
+
 // "host:port", "[v6]:port" or "host" (default_port) split apart; false when
 // the text is not of that form or the port is not 1-65535.
 bool split_host_port(const std::string& text, uint16_t default_port, std::string& host,
