@@ -26,6 +26,13 @@ struct UploadRig : BatchRig {
   }
   bool shows(std::string_view utf8_text) const { return screen().find(utf8_text) != std::string::npos; }
   std::string summary(int lines) const { return "[ 転送行数 " + std::to_string(lines) + ", 所用時間 "; }
+  // Sending in the code skanji (JIS with ESC $ @ and ESC ( B), no echo waited for.
+  void send_code(uint16_t skanji) {
+    p.settings.waitchar.clear();
+    p.settings.skanji = skanji;
+    p.settings.kin = "\x1B$@";
+    p.settings.kout = "\x1B(B";
+  }
 };
 
 TEST(Upload, EachLineGoesWithTheLineEndAndWaitsForTheEcho) {
@@ -243,36 +250,28 @@ TEST(Upload, FoldedLinesInTheSendCode) {
   };
   for (const auto& c : cases) {
     UploadRig r;
-    r.p.settings.waitchar.clear();
-    r.p.settings.skanji = c.skanji;
-    r.p.settings.kin = "\x1B$@";
-    r.p.settings.kout = "\x1B(B";
+    r.send_code(c.skanji);
     r.upload("aaaa漢字、\n", "up.txt 5");
     EXPECT_EQ(r.line.sent(), c.sent) << c.skanji;
   }
 }
 
 // QXFILES=UTF8: the text file is UTF-8 (a byte-order mark skipped) and goes
-// out in the line's code as a Shift-JIS file does; without it the same
-// bytes are taken as Shift-JIS.
+// out in the line's code as a Shift-JIS file does.
 TEST(Upload, AUtf8TextFileGoesInTheLinesCode) {
   const std::string utf8_file = "\xEF\xBB\xBF" "aaaa漢字、\r\n";
   const struct {
-    bool utf8_files;
     uint16_t skanji;
     std::string sent;
   } cases[] = {
-      {true, kCodeJis, "aaaa\x1B$@\x34\x41\x3B\x7A\x21\x22\x1B(B\r"},
-      {true, kCodeSjis, sjis("aaaa漢字、") + "\r"},
-      {true, kCodeEuc, "aaaa\xB4\xC1\xBB\xFA\xA1\xA2\r"},
+      {kCodeJis, "aaaa\x1B$@\x34\x41\x3B\x7A\x21\x22\x1B(B\r"},
+      {kCodeSjis, sjis("aaaa漢字、") + "\r"},
+      {kCodeEuc, "aaaa\xB4\xC1\xBB\xFA\xA1\xA2\r"},
   };
   for (const auto& c : cases) {
     UploadRig r;
-    r.p.settings.waitchar.clear();
-    r.p.settings.skanji = c.skanji;
-    r.p.settings.kin = "\x1B$@";
-    r.p.settings.kout = "\x1B(B";
-    r.p.state.utf8_files = c.utf8_files;
+    r.send_code(c.skanji);
+    r.p.state.utf8_files = true;
     r.dir.file("up.txt", utf8_file);
     r.p.upload.sendtext("up.txt");
     EXPECT_EQ(r.line.sent(), c.sent) << c.skanji;
