@@ -135,12 +135,9 @@ Vt100::Vt102 Vt100::vt102_csi_one(int n, uint8_t final) {
       p_.con.con_goto(x, y);
       return Vt102::kAccepted;
     case 'g':
-      if (n == 0)
-        modes.tab_stop[x - 1] = false;
-      else if (n == 3)
-        modes.tab_stop.fill(false);
-      else
-        return Vt102::kNotMine;
+      // Other numbers are taken without effect, as the VT102 takes them.
+      if (n == 0) modes.tab_stop[x - 1] = false;
+      if (n == 3) modes.tab_stop.fill(false);
       return Vt102::kAccepted;
     case 'h':
     case 'l':

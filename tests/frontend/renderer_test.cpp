@@ -137,7 +137,8 @@ TEST(Renderer, AttributeBytesBecomeColoursAndRenditions) {
 
 // Ours: a cell's extended rendition (the attribute word's high byte) is
 // drawn with the terminal's bold and the colours as named, underline and
-// blink still from the attribute byte; a reverse screen reverses every cell.
+// blink still from the attribute byte; a reverse screen is the terminal's
+// own reverse-video mode, the cells keeping their renditions.
 TEST(Renderer, ExtendedRenditionsDrawBoldAndTheNamedColours) {
   using C = ExtColour;
   struct Case {
@@ -178,6 +179,7 @@ TEST(Renderer, ExtendedRenditionsDrawBoldAndTheNamedColours) {
         EXPECT_EQ(colour_text(cell.fg, true), c.fg);
         EXPECT_EQ(colour_text(cell.bg, false), c.bg);
         EXPECT_EQ(bool(cell.attrs.bold), c.bold);
+        // (libvterm reports a cell's reverse together with the screen's)
         EXPECT_EQ(bool(cell.attrs.reverse), c.reverse != reverse_screen);
         EXPECT_EQ(cell.attrs.underline != 0, c.underline);
       }
@@ -185,6 +187,7 @@ TEST(Renderer, ExtendedRenditionsDrawBoldAndTheNamedColours) {
       EXPECT_FALSE(cell.attrs.bold);
       EXPECT_EQ(bool(cell.attrs.reverse), reverse_screen);
       EXPECT_EQ(colour_text(cell.fg, true), "-");
+      EXPECT_EQ(vt.reverse_screen, reverse_screen);
     }
   }
 }

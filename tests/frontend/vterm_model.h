@@ -58,6 +58,7 @@ class VtModel {
   bool cursor_visible = true;
   bool cursor_blink = true;
   int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool reverse_screen = false;
 
   // Empty when the model shows exactly f (cells, renditions, cursor), else
   // the first difference.
@@ -102,6 +103,7 @@ class VtModel {
     if (p == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = v->boolean;
     if (p == VTERM_PROP_CURSORBLINK) self->cursor_blink = v->boolean;
     if (p == VTERM_PROP_CURSORSHAPE) self->cursor_shape = v->number;
+    if (p == VTERM_PROP_REVERSE) self->reverse_screen = v->boolean;
     return 1;
   }
 

@@ -62,17 +62,11 @@ int compose_kanji(const TextVram& vram, int base, int c, Frame::Row& row) {
   return 2;
 }
 
-// The renditions of ours, for the cells that show something; the whole row
-// reversed for a reverse screen.
-void add_renditions(const TextVram& vram, int base, bool reverse_screen, Frame::Row& row) {
+// The renditions of ours, for the cells that show something.
+void add_renditions(const TextVram& vram, int base, Frame::Row& row) {
   for (int c = 0; c < Frame::kCols; ++c) {
     Cell& cell = row[c];
     if (!(cell == Cell{})) cell.ext = vram.ext_of(vram.atr[base + c]);
-    if (!reverse_screen) continue;
-    if (cell.ext == ExtRendition{})
-      cell.rend ^= rend::kReverse;
-    else
-      cell.ext.reverse = !cell.ext.reverse;
   }
 }
 
@@ -118,6 +112,7 @@ int shown_row_base(const Crt& crt, int r) {
 void compose(const TextVram& vram, const Crt& crt, Frame& out) {
   out.rows = crt.rows();
   out.cursor = CursorState{};
+  out.reverse_screen = crt.reverse_screen;
   for (int r = 0; r < Frame::kRows; ++r) {
     const int base = (crt.text_on && r < out.rows) ? shown_row_base(crt, r) : -1;
     if (base < 0) {
@@ -125,7 +120,7 @@ void compose(const TextVram& vram, const Crt& crt, Frame& out) {
       continue;
     }
     compose_row(vram, base, out.cells[r]);
-    add_renditions(vram, base, crt.reverse_screen, out.cells[r]);
+    add_renditions(vram, base, out.cells[r]);
     // The cursor shows wherever its address is displayed.
     const int addr = crt.cursor_row * TextVram::kCols + crt.cursor_col;
     if (addr >= base && addr < base + TextVram::kCols) {

@@ -58,6 +58,7 @@ struct Frame {
   std::array<Row, kRows> cells{};
   int rows = kRows;  // rows the screen mode shows; the rest stay blank
   CursorState cursor;
+  bool reverse_screen = false;  // ours: the terminal shows the picture in reverse video (DECSCNM)
   bool operator==(const Frame&) const = default;
 };
 

@@ -283,6 +283,9 @@ void render(const Frame* last, const Frame& next, const RenderOptions& opt, std:
     out += "\x1b[m\x1b[H\x1b[2J";
     row = col = 0;
   }
+  // The reverse screen is the terminal's own mode, as on a VT102.
+  if (next.reverse_screen != was.reverse_screen || (!last && next.reverse_screen))
+    out += next.reverse_screen ? "\x1b[?5h" : "\x1b[?5l";
   Painter p(out, opt, row, col);
   for (int r = 0; r < Frame::kRows; ++r) {
     if (was.cells[r] == next.cells[r]) continue;
