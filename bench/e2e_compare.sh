@@ -4,7 +4,8 @@
 # the pty as its line and on exec: (a program relaying the pty), picocom on
 # the pty and behind socat (the exec: counterpart), minicom, and cat straight
 # into the pane (the floor). Payloads: plain numbered lines, VT100-heavy
-# lines, ISO-2022-JP text (Tarnwick with rkanji JIS). Rounds are interleaved
+# lines, ISO-2022-JP text (Tarnwick with rkanji JIS), the same Japanese text
+# in UTF-8 (Tarnwick with rkanji UTF8). Rounds are interleaved
 # (every program once per round, in turn); medians, ratios to picocom, the
 # peak memory (VmHWM) of the largest size, and the load average of each round.
 # Usage: bench/e2e_compare.sh [build-dir] [rounds] [sizes in MB] [payloads] [programs]
@@ -33,13 +34,15 @@ lines = [f"\x1b[{n % 23 + 1};1H\x1b[K\x1b[1;3{n % 8}m{n:08d}\x1b[0m status \x1b[
 open(f"{tmp}/vt100.txt", "w").write("".join(lines))
 text = open(ja, encoding="utf-8").read()
 open(f"{tmp}/jis.txt", "wb").write(text.replace("\n", "\r\n").encode("iso2022_jp_ext", "replace"))
+open(f"{tmp}/utf8.txt", "wb").write(text.replace("\n", "\r\n").encode("utf-8"))
 PY
 
-# Homes: the JIS one's phone book sets the receiving code at start-up.
-mkdir -p "$tmp/home" "$tmp/home-jis"
+# Homes: the JIS and UTF-8 ones' phone books set the receiving code at start-up.
+mkdir -p "$tmp/home" "$tmp/home-jis" "$tmp/home-utf8"
 startup=${TW_STARTUP:+$TW_STARTUP\r\n}
 printf "bench,115200\r\n${startup}#\r\n" > "$tmp/home/QXV.DAT"
 printf "bench,115200\r\nset kanji=jis\r\n${startup}#\r\n" > "$tmp/home-jis/QXV.DAT"
+printf "bench,115200\r\nset kanji=utf8\r\n${startup}#\r\n" > "$tmp/home-utf8/QXV.DAT"
 
 # Runs a program with its peak memory sampled into $1 until it ends.
 cat > "$tmp/hwm.sh" <<'SH'
@@ -62,6 +65,7 @@ relay="$tmp/relay.sh {LINE}"
 command_for() {  # PROGRAM PAYLOAD HWM-FILE
   local home=$tmp/home
   [ "$2" = jis ] && home=$tmp/home-jis
+  [ "$2" = utf8 ] && home=$tmp/home-utf8
   local w="$tmp/hwm.sh $3"
   case $1 in
     tarnwick) echo "cd $home && QXHOME=$home $w $build/tarnwick -s115200 -p{LINE}" ;;
@@ -82,6 +86,7 @@ payload_args() {
     plain) ;;
     vt100) echo "--payload $tmp/vt100.txt" ;;
     jis) echo "--payload $tmp/jis.txt" ;;
+    utf8) echo "--payload $tmp/utf8.txt" ;;
   esac
 }
 

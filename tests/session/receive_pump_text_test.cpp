@@ -108,6 +108,26 @@ TEST(PumpText, RunsLeaveWhatByteByByteLeaves) {
   }
 }
 
+// The texts of six seeds through the run path (also with a ring end every
+// seven bytes, often inside a character) and byte by byte, each compared;
+// the share of the bytes that went in runs.
+double runs_against_bytes(const char* name, const std::function<void(Program&)>& set,
+                          const std::function<std::string(uint32_t)>& text_of) {
+  size_t total = 0, in_runs = 0;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    const std::string text = text_of(seed);
+    PathRig runs(set), cut(set), bytes(set);
+    in_runs += runs.feed_runs(text);
+    cut.feed_runs(text, 7);
+    total += text.size();
+    bytes.receive(text);
+    const std::string what = std::string(name) + ", seed " + std::to_string(seed);
+    EXPECT_EQ(path_difference(runs, bytes), "") << what;
+    EXPECT_EQ(path_difference(cut, bytes), "") << what << ", cut runs";
+  }
+  return total == 0 ? 0.0 : static_cast<double>(in_runs) / static_cast<double>(total);
+}
+
 // Japanese host text in the line's code: long stretches of kanji pairs (JIS
 // after ESC $ B or ESC $ @, in GL or in GR after ESC $ ) B; EUC; Shift-JIS),
 // some of odd length, cut by line ends and other controls, sequences,
@@ -201,22 +221,11 @@ TEST(PumpText, KanjiRunsLeaveWhatByteByByteLeaves) {
       p.settings.rkanji = c.code;
       c.set(p);
     };
-    size_t total = 0, in_runs = 0;
-    for (uint32_t seed = 1; seed <= 6; ++seed) {
-      const uint16_t text_code = c.code == kCodeUtf8 ? uint16_t{kCodeJis} : c.code == kCodeNone ? uint16_t{kCodeSjis} : c.code;
-      const std::string text = japanese_text(seed, 300, text_code);
-      PathRig runs(set), cut(set), bytes(set);
-      in_runs += runs.feed_runs(text);
-      cut.feed_runs(text, 7);  // a ring end every seven bytes, often inside a pair
-      total += text.size();
-      bytes.receive(text);
-      const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
-      EXPECT_EQ(path_difference(runs, bytes), "") << what;
-      EXPECT_EQ(path_difference(cut, bytes), "") << what << ", cut runs";
-    }
+    const uint16_t text_code = c.code == kCodeUtf8 ? uint16_t{kCodeJis} : c.code == kCodeNone ? uint16_t{kCodeSjis} : c.code;
+    const double share = runs_against_bytes(c.name, set, [&](uint32_t seed) { return japanese_text(seed, 300, text_code); });
     // The pairs went in runs; with atwrap off, those past a long line's end
     // go one by one into its last two cells.
-    EXPECT_GT(in_runs, total / (c.atwrap_off ? 12 : 2)) << c.name;
+    EXPECT_GT(share, c.atwrap_off ? 1.0 / 12 : 0.5) << c.name;
   }
 }
 
@@ -281,22 +290,11 @@ TEST(PumpText, Utf8RunsLeaveWhatByteByByteLeaves) {
       p.settings.rkanji = kCodeUtf8;
       c.set(p);
     };
-    size_t total = 0, in_runs = 0;
-    for (uint32_t seed = 1; seed <= 6; ++seed) {
-      const std::string text = utf8_japanese_text(seed, 300);
-      PathRig runs(set), cut(set), bytes(set);
-      in_runs += runs.feed_runs(text);
-      cut.feed_runs(text, 7);  // a ring end every seven bytes, often inside a character
-      total += text.size();
-      bytes.receive(text);
-      const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
-      EXPECT_EQ(path_difference(runs, bytes), "") << what;
-      EXPECT_EQ(path_difference(cut, bytes), "") << what << ", cut runs";
-    }
+    const double share = runs_against_bytes(c.name, set, [](uint32_t seed) { return utf8_japanese_text(seed, 300); });
     // The characters with a pair went in runs (a kanji without one, a user-
     // defined character, goes by itself), but for those past a long line's
     // end with atwrap off.
-    EXPECT_GT(in_runs, total / (c.atwrap_off ? 30 : 3)) << c.name;
+    EXPECT_GT(share, c.atwrap_off ? 1.0 / 30 : 1.0 / 3) << c.name;
   }
 }
 
