@@ -12,23 +12,33 @@
 
 namespace tw {
 
-const std::string& PortRelay::path() {
-  if (master_ >= 0) return path_;
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  const char* name = master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0 ? ::ptsname(master_) : nullptr;
-  const int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-  if (slave < 0) {
-    close();
-    return path_;
-  }
-  // Raw both ways: a transfer program's bytes pass unchanged (most set the
-  // modes themselves as well).
+// Raw both ways: a transfer program's bytes pass unchanged (most set the
+// modes themselves as well).
+bool PortRelay::make_raw(const char* name) {
+  const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (slave < 0) return false;
   termios t{};
   if (::tcgetattr(slave, &t) == 0) {
     ::cfmakeraw(&t);
     ::tcsetattr(slave, TCSANOW, &t);
   }
   ::close(slave);
+  return true;
+}
+
+// Asked for before each child: the modes a child before it left (or a
+// killed one could not put back) are not the next one's.
+const std::string& PortRelay::path() {
+  if (master_ >= 0) {
+    make_raw(path_.c_str());
+    return path_;
+  }
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const char* name = master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0 ? ::ptsname(master_) : nullptr;
+  if (!name || !make_raw(name)) {
+    close();
+    return path_;
+  }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   path_ = name;
   return path_;

@@ -21,8 +21,8 @@ class PortRelay {
   PortRelay(const PortRelay&) = delete;
   PortRelay& operator=(const PortRelay&) = delete;
 
-  // The path a child opens (the pseudo-terminal is made on first use);
-  // empty when none can be had.
+  // The path a child opens (the pseudo-terminal is made on first use, and
+  // set raw again each time); empty when none can be had.
   const std::string& path();
   void close();
   bool is_open() const { return master_ >= 0; }
@@ -34,6 +34,7 @@ class PortRelay {
 
  private:
   bool child_side_open() const;
+  static bool make_raw(const char* name);
 
   int master_ = -1;
   std::string path_;
