@@ -27,7 +27,7 @@ void CaseConstruct::run(int& pos, std::string_view text) {
     const int k = r_.break_requested() ? kBreakEsc : wait_for_pattern(s, e, timeout);
     if (k == kBreakEsc) {
       p_.dialer.clear_quit_when_done();
-      r_.batch_error_report("User's break in CASE..END");
+      r_.batch_error_report(p_.texts.tr("User's break in CASE..END"));
       return;
     }
     if (k == kBreakAbort) {

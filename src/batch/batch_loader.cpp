@@ -95,7 +95,7 @@ void BatchRunner::call_batch(std::string_view text, bool subst) {
   FilePtr f = p_.m.files.open(path, "rb", &refusal);
   if (!f) {
     p_.con.con_puts(!refusal.empty() ? refusal : p_.texts.trf("バッチファイル[%s]が見つかりません", {path}));
-    batch_error_report("ERROR in");
+    batch_error_report(p_.texts.tr("ERROR in"));
     return;
   }
 

@@ -48,7 +48,7 @@ bool BatchRunner::esc_answer_stops() {
   const int64_t now = p_.m.now_ms();
   const bool again = last_esc_answer_ms_ >= 0 && now - last_esc_answer_ms_ <= kEscAgainMs;
   last_esc_answer_ms_ = again ? -1 : now;
-  if (again) batch_error_report("User's break in");
+  if (again) batch_error_report(p_.texts.tr("User's break in"));
   return again;
 }
 
@@ -71,7 +71,7 @@ void BatchRunner::run_lines(LoadedBatch& b) {
     current_line = pos;
     if (batch_abort || pos >= b.size() || b.line(pos).empty()) return;
     if (break_requested()) {
-      batch_error_report("User's break in");
+      batch_error_report(p_.texts.tr("User's break in"));
       return;
     }
     if (p_.settings.trace) {

@@ -42,7 +42,7 @@ struct Fields {
 
 void report_wait_result(Program& p, int result) {
   if (result == LineWaits::kAborted) p.batch.batch_error_report(p.texts.tr("回線切断"));
-  if (result == LineWaits::kEscaped) p.batch.batch_error_report("User's break in");
+  if (result == LineWaits::kEscaped) p.batch.batch_error_report(p.texts.tr("User's break in"));
 }
 
 // Shows what is still being received.
@@ -102,7 +102,7 @@ void cmd_sendln(Program& p, std::string& args, int from_batch) {
 void cmd_wait(Program& p, std::string& args, int) {
   if (!args.empty() && batch_is_digit(args[0])) {
     if (p.sender.wait_ms_receiving(batch_number(args)) == LineWaits::kEscaped)
-      p.batch.batch_error_report("User's break in");
+      p.batch.batch_error_report(p.texts.tr("User's break in"));
     return;
   }
   Fields f(args);
@@ -119,7 +119,7 @@ void cmd_nop(Program& p, std::string& args, int) {
     p.m.delay_ms(std::min<int64_t>(left, kNopStepMs));
     if (p.m.bios_key_sense() == kEsc) {
       p.m.dos_key_nowait();
-      p.batch.batch_error_report("User's break in");
+      p.batch.batch_error_report(p.texts.tr("User's break in"));
       return;
     }
   }
@@ -148,7 +148,7 @@ void cmd_sendf(Program& p, std::string& args, int) {
 void cmd_waitf(Program& p, std::string& args, int) {
   auto byte = [&p]() {
     const int b = p.waits.wait_byte();
-    if (b == -LineWaits::kEscaped) p.batch.batch_error_report("User's break in");
+    if (b == -LineWaits::kEscaped) p.batch.batch_error_report(p.texts.tr("User's break in"));
     return b;
   };
   const char kind = args.empty() ? 0 : args[0];

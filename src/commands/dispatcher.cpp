@@ -28,7 +28,7 @@ int Dispatcher::dispatch(std::string_view line, int from_batch) {
   const CommandRow* row = find_command(word_);
   if (!row) {
     if (from_batch) {
-      p_.con.con_puts("Unkown command : " + word_ + "\n");
+      p_.con.con_puts(p_.texts.trf("Unkown command : %s\n", {word_}));
       return 1;
     }
     p_.con.con_puts(p_.texts.tr("コマンド名が間違っています\t\a?<CR> でヘルプを参照して下さい\n"));

@@ -123,7 +123,7 @@ int KeyMacros::run_macro(int code) {
   if (++runs_since_key_ > kMaxRunsPerKey) {
     runs_since_key_ = 0;
     p_.con.con_clear_stuffed();
-    p_.ui.ui_message("Key macros run each other without end: stopped.");
+    p_.ui.ui_message(p_.texts.tr("Key macros run each other without end: stopped."));
     return 0;
   }
   p_.con.con_stuff_keys(slots_[static_cast<size_t>(slot)]);

@@ -273,7 +273,7 @@ void SetCommands::show_labels_of_sw1() {
 void SetCommands::report_unknown(const char* f, std::string_view name) {
   p_.con.con_puts(format(f, std::string(name).c_str()));
   if (p_.batch.batch_running) {
-    p_.batch.batch_error_report("ERROR in");
+    p_.batch.batch_error_report(p_.texts.tr("ERROR in"));
   } else {
     p_.con.con_puts("\n");
   }
@@ -293,7 +293,7 @@ void SetCommands::xset(std::string_view args) {
 }
 
 bool SetCommands::more_prompt() {
-  p_.con.con_puts("More ? ");
+  p_.con.con_puts(p_.texts.tr("More ? "));
   const int key = p_.con.con_getkey();
   p_.con.con_puts("\r");
   // ESC at the pause of a listing that a batch asked for stops the batch too,

@@ -84,8 +84,8 @@ void Upload::upload_text(std::string_view file, int width) {
   p_.fkeys.fkey_define(kCounterKey, saved_key);
   show_summary(lines, p_.m.epoch_seconds() - start);
   if (!p_.batch.batch_running) return;
-  if (result == kError) p_.batch.batch_error_report("ERROR in");
-  if (result == kBreak) p_.batch.batch_error_report("User's Break in");
+  if (result == kError) p_.batch.batch_error_report(p_.texts.tr("ERROR in"));
+  if (result == kBreak) p_.batch.batch_error_report(p_.texts.tr("User's Break in"));
 }
 
 int Upload::send_upload_line(std::string_view line) {

@@ -65,7 +65,7 @@ int Messages::ui_more(int n) {
   if (++more_count_ < n) return 1;
   more_count_ = 0;
   Console& con = p_.con;
-  con.con_cputs("More ? ");
+  con.con_cputs(p_.texts.tr("More ? "));
   const int key = con.con_getkey();
   con.con_putc('\r');
   con.con_putc('\n');

@@ -105,7 +105,7 @@ void Startup::attach_line() {
     line_note_ = message;
     return;
   }
-  print_plain("Tarnwick: the line cannot be opened: " + sjis(message) + "\n");
+  print_plain(p_.texts.trf("Tarnwick: the line cannot be opened: %s\n", {sjis(message)}));
   end_program(1);
 }
 
@@ -178,7 +178,7 @@ void Startup::sleep_until(std::string_view hhmm) {
     }
     if (p_.kbd.kbd_poll() >= 0) {
       con.con_clear_window();
-      print_plain(blanked(shown) + "Good bye..\n");
+      print_plain(blanked(shown) + p_.texts.tr("Good bye..\n"));
       con.con_set_cursor_form(1);
       steps.rs_close();  // an -s before -t may have hooked the vectors
       end_program(0);

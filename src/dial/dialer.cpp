@@ -37,7 +37,7 @@ int Dialer::modem_step(std::string_view command, bool command_word) {
     }
     if (command_word) {
       s.atwait = kSlowAtwaitMs;
-      p_.ui.ui_message("Set ATWAIT = 1000");
+      p_.ui.ui_message(p_.texts.tr("Set ATWAIT = 1000"));
     }
   }
 }

@@ -139,7 +139,7 @@ void SessionLog::flush() {
 void SessionLog::disk_full() {
   end_file();
   p_.settings.echo = 1;
-  p_.ui.ui_message("Disk full! Closed logfile.");
+  p_.ui.ui_message(p_.texts.tr("Disk full! Closed logfile."));
 }
 
 uint16_t SessionLog::count_line() {

@@ -75,8 +75,8 @@ bool ScrollStore::open_ems() {
       pm.ems_pages(handle, pages) != emserr::kOk)
     return false;
   if (pages < 1 + kEmsPagerPages) {
-    p_.ui.ui_message("Expanded memory \"" + std::string(kEmsName) + "\" has " + std::to_string(pages) +
-                     " pages, fewer than 3: graphics memory is used");
+    p_.ui.ui_message(p_.texts.trf("Expanded memory \"%s\" has %s pages, fewer than 3: graphics memory is used",
+                                  {kEmsName, std::to_string(pages)}));
     return false;
   }
   const int ring = std::min(pages - kEmsPagerPages, kEmsRingPagesMax);
@@ -309,7 +309,7 @@ bool ScrollStore::ems_map_pager() {
   PersistentMemory& pm = p_.m.pmem;
   for (int i = 0; i < kEmsPagerPages; ++i)
     if (pm.ems_map(ems_handle_, ems_ring_pages_ + i, i) != emserr::kOk) {
-      p_.ui.ui_message("[EMS ERROR]");
+      p_.ui.ui_message(p_.texts.tr("[EMS ERROR]"));
       return false;
     }
   return true;
@@ -320,7 +320,7 @@ bool ScrollStore::ems_map_ring() {
   PersistentMemory& pm = p_.m.pmem;
   for (int i = 0; i < ems_ring_pages_; ++i)
     if (pm.ems_map(ems_handle_, i, i) != emserr::kOk) {
-      p_.ui.ui_message("[EMS ERROR]");
+      p_.ui.ui_message(p_.texts.tr("[EMS ERROR]"));
       return false;
     }
   return true;

@@ -17,7 +17,7 @@ void Printer::put(uint8_t b) {
       return;
     }
     suspended_ = false;
-    p_.ui.ui_message("Printer copy resumed; " + std::to_string(dropped_) + " bytes were not printed");
+    p_.ui.ui_message(p_.texts.trf("Printer copy resumed; %s bytes were not printed", {std::to_string(dropped_)}));
     dropped_ = 0;
   }
   switch (dev.put(b)) {
@@ -31,7 +31,7 @@ void Printer::put(uint8_t b) {
     case PrinterDevice::Put::Full:
       suspended_ = true;
       dropped_ = 1;
-      p_.ui.ui_message("The printer takes nothing; printer copy suspended");
+      p_.ui.ui_message(p_.texts.tr("The printer takes nothing; printer copy suspended"));
       return;
     case PrinterDevice::Put::Failed:
       stop(dev);

@@ -113,8 +113,8 @@ void Terminal::fit_terminal() {
       con.con_apply_lines();
     }
     if (switching || first || !fit_narrowed_) {
-      p_.ui.ui_message("The terminal has " + std::to_string(rows) +
-                       " rows: the 20-row mode is used (25 rows need 80x25).");
+      p_.ui.ui_message(p_.texts.trf("The terminal has %s rows: the 20-row mode is used (25 rows need 80x25).",
+                                    {std::to_string(rows)}));
     }
     fit_narrowed_ = true;
   } else if (rows >= Console::kMaxRows && fit_narrowed_) {
