@@ -26,4 +26,10 @@ inline constexpr uint8_t kDelete = 0x07;        // CTRL+G
 inline constexpr uint8_t kInsert = '1';
 inline constexpr uint8_t kHelp = 'H';
 
+// A key table's row says which state of SHIFT it is for.
+enum class ShiftState : uint8_t { kEither, kOff, kHeld };
+constexpr bool shift_fits(ShiftState row, bool held) {
+  return row == ShiftState::kEither || (row == ShiftState::kHeld) == held;
+}
+
 }  // namespace tw::keycode

@@ -15,7 +15,6 @@ namespace tw {
 namespace {
 
 using keycode::kRight, keycode::kLeft, keycode::kUp, keycode::kDown, keycode::kDelete, keycode::kPrefix;
-constexpr int kIns = 0x16;  // CTRL+V; a digit is INS with that step
 constexpr int kTab = 9, kReturn = '\r';
 constexpr uint8_t kBandAttr = 0xE5;
 constexpr uint8_t kHorizontalLine = 0x95;  // graph code of the ruled frame
@@ -62,7 +61,7 @@ int PhoneBookMenu::menu() {
   const auto& rec = p_.m.keydefs.record(kInsKey);
   const std::string ins_saved(reinterpret_cast<const char*>(rec.data()),
                               std::find(rec.begin(), rec.end(), 0) - rec.begin());
-  p_.fkeys.fkey_define(kInsKey, "\x16");
+  p_.fkeys.fkey_define(kInsKey, std::string(1, static_cast<char>(kInsCode)));
 
   count_ = draw_menu();
   p_.book.close();
@@ -255,6 +254,111 @@ int PhoneBookMenu::fill_list() {
   return 0;
 }
 
+namespace {
+constexpr int kStay = -2;  // what a key's action gives when the menu goes on
+using Shift = keycode::ShiftState;
+}  // namespace
+
+// What every key does (the bar moves, the marks, the views, a choice); a
+// digit is INS with that step, TAB and I the BBS-ID prompt before this table.
+const PhoneBookMenu::KeyAction PhoneBookMenu::kKeys[] = {
+    {keycode::kRight, Shift::kEither, [](PhoneBookMenu& m, int last) { m.cursor = m.cursor >= last ? 0 : m.cursor + 1; return kStay; }},
+    {keycode::kLeft, Shift::kEither, [](PhoneBookMenu& m, int last) { m.cursor = m.cursor <= 0 ? last : m.cursor - 1; return kStay; }},
+    {keycode::kUp, Shift::kEither, [](PhoneBookMenu& m, int last) { m.bar_up(last); return kStay; }},
+    {keycode::kDown, Shift::kEither, [](PhoneBookMenu& m, int last) { m.bar_down(last); return kStay; }},
+    {kInsCode, Shift::kOff, [](PhoneBookMenu& m, int last) { m.insert(last, true); return kStay; }},
+    {kInsCode, Shift::kHeld, [](PhoneBookMenu& m, int last) { m.insert(last, false); return kStay; }},
+    {keycode::kDelete, Shift::kEither, [](PhoneBookMenu& m, int) { m.list.remove(m.cursor); m.mark(m.cursor, false); return kStay; }},
+    {keycode::kHomeClr, Shift::kEither, [](PhoneBookMenu& m, int) { m.list.clear(); m.blink_marks(m.count_); return kStay; }},
+    {' ', Shift::kEither, [](PhoneBookMenu& m, int last) { m.next_in_list(last); return kStay; }},
+    {'D', Shift::kEither, [](PhoneBookMenu& m, int) { return m.background(); }},
+    {'X', Shift::kEither, [](PhoneBookMenu& m, int) {
+       m.p_.ext_dialer.hand_over(m.cursor);
+       return m.p_.state.quit_flag ? -1 : kStay;  // the dialer could not be started: the program ends
+     }},
+    {'E', Shift::kEither, [](PhoneBookMenu& m, int) { m.edit_request = true; return m.cursor; }},
+    {'L', Shift::kEither, [](PhoneBookMenu& m, int) { m.log_view_request = true; return m.cursor; }},
+    {'N', Shift::kEither, [](PhoneBookMenu& m, int) { m.toggle_nonstop(); return kStay; }},
+    {'T', Shift::kEither, [](PhoneBookMenu& m, int) { m.toggle_view(View::kStamps); return kStay; }},
+    {'P', Shift::kEither, [](PhoneBookMenu& m, int) { m.toggle_view(View::kNumbers); return kStay; }},
+    {'H', Shift::kEither, [](PhoneBookMenu& m, int) { m.show_help(); return kStay; }},
+    {'?', Shift::kEither, [](PhoneBookMenu& m, int) { m.show_help(); return kStay; }},
+    {kEsc, Shift::kEither, [](PhoneBookMenu&, int) { return -1; }},
+    {kReturn, Shift::kEither, [](PhoneBookMenu& m, int) { return m.cursor; }},
+};
+
+void PhoneBookMenu::bar_up(int last) {
+  const int cols = columns();
+  if (cursor >= cols) {
+    cursor -= cols;
+  } else {
+    cursor += (last / cols) * cols;
+    if (cursor > last) cursor -= cols;
+  }
+}
+
+void PhoneBookMenu::bar_down(int last) {
+  cursor += columns();
+  if (cursor > last) cursor %= columns();
+}
+
+void PhoneBookMenu::insert(int last, bool step_on) {
+  if (!list.add(cursor)) p_.ui.ui_bell();
+  blink_marks(count_);
+  if (step_on) {
+    cursor += step;
+    if (cursor > last) cursor = 0;
+  }
+}
+
+void PhoneBookMenu::next_in_list(int last) {
+  if (list.empty()) return;
+  list.advance();
+  if (list.head().index > last) {
+    p_.ui.ui_bell();
+  } else {
+    cursor = list.head().index;
+  }
+}
+
+int PhoneBookMenu::background() {
+  if (!list.empty()) cursor = list.head().index;
+  if (fill_list() != 0) return kStay;  // said and rung; the menu stays
+  background_request = true;
+  return cursor;
+}
+
+void PhoneBookMenu::toggle_nonstop() {
+  p_.settings.nostop = !p_.settings.nostop;
+  nonstop_marker();
+}
+
+void PhoneBookMenu::toggle_view(View v) {
+  if (p_.settings.comment) show_view(view_ == v ? View::kComments : v);
+}
+
+void PhoneBookMenu::show_help() {
+  p_.help.help_show('A');
+  p_.con.con_set_cursor_form(0);
+}
+
+// TAB or I: the BBS-ID prompt in its mode (CTRL no dial, SHIFT background);
+// what follows it: RETURN the choice, I the menu again, D background dialing.
+int PhoneBookMenu::bbs_id_step(uint8_t shift) {
+  const char* word = "MultiDial";
+  int then = kReturn;
+  if (shift & shiftbit::kCtrl) {
+    word = "NoDial";
+    then = 'I';
+  } else if (shift & shiftbit::kShift) {
+    word = "BackGround";
+    then = 'D';
+  }
+  if (bbs_id_prompt(word) != 0) then = 'I';
+  blink_marks(count_);
+  return then;
+}
+
 int PhoneBookMenu::key_loop(int last) {
   Console& con = p_.con;
   if (!list.empty()) cursor = list.head().index;
@@ -265,7 +369,6 @@ int PhoneBookMenu::key_loop(int last) {
   background_request = false;
   nonstop_marker();
   p_.dialer.no_at_mode = p_.settings.initcmd == "SET";
-  const int cols = columns();
   for (;;) {
     int key = con.con_read_command_key();
     if (key == kPrefix) continue;
@@ -278,95 +381,17 @@ int PhoneBookMenu::key_loop(int last) {
     const int old = cursor;
     if (key >= '0' && key <= '9') {
       step = key - '0';
-      key = kIns;
+      key = kInsCode;
     }
     if (key == kTab || key == 'I') {
-      const char* word = "MultiDial";
-      int then = kReturn;
-      if (shift & shiftbit::kCtrl) {
-        word = "NoDial";
-        then = 'I';
-      } else if (shift & shiftbit::kShift) {
-        word = "BackGround";
-        then = 'D';
-      }
-      if (bbs_id_prompt(word) != 0) then = 'I';
-      blink_marks(count_);
-      if (then == kReturn) return cursor;
-      if (then == 'I') continue;
-      key = 'D';
+      key = bbs_id_step(shift);
+      if (key == kReturn) return cursor;
+      if (key == 'I') continue;
     }
-    switch (key) {
-      case kRight: cursor = cursor >= last ? 0 : cursor + 1; break;
-      case kLeft: cursor = cursor <= 0 ? last : cursor - 1; break;
-      case kUp:
-        if (cursor >= cols) {
-          cursor -= cols;
-        } else {
-          cursor += (last / cols) * cols;
-          if (cursor > last) cursor -= cols;
-        }
-        break;
-      case kDown:
-        cursor += cols;
-        if (cursor > last) cursor %= cols;
-        break;
-      case kIns:
-        if (!list.add(cursor)) p_.ui.ui_bell();
-        blink_marks(count_);
-        if (!(shift & shiftbit::kShift)) {
-          cursor += step;
-          if (cursor > last) cursor = 0;
-        }
-        break;
-      case kDelete:
-        list.remove(cursor);
-        mark(cursor, false);
-        break;
-      case keycode::kHomeClr:
-        list.clear();
-        blink_marks(count_);
-        break;
-      case ' ':
-        if (!list.empty()) {
-          list.advance();
-          if (list.head().index > last) p_.ui.ui_bell();
-          else cursor = list.head().index;
-        }
-        break;
-      case 'D':
-        if (!list.empty()) cursor = list.head().index;
-        if (fill_list() != 0) break;  // said and rung; the menu stays
-        background_request = true;
-        return cursor;
-      case 'X':
-        p_.ext_dialer.hand_over(cursor);
-        if (p_.state.quit_flag) return -1;  // the dialer could not be started: the program ends
-        break;
-      case 'E':
-        edit_request = true;
-        return cursor;
-      case 'L':
-        log_view_request = true;
-        return cursor;
-      case 'N':
-        p_.settings.nostop = !p_.settings.nostop;
-        nonstop_marker();
-        break;
-      case 'T':
-        if (p_.settings.comment) show_view(view_ == View::kStamps ? View::kComments : View::kStamps);
-        break;
-      case 'P':
-        if (p_.settings.comment) show_view(view_ == View::kNumbers ? View::kComments : View::kNumbers);
-        break;
-      case 'H':
-      case '?':
-        p_.help.help_show('A');
-        con.con_set_cursor_form(0);
-        break;
-      case kEsc: return -1;
-      case kReturn: return cursor;
-      default: break;
+    for (const KeyAction& a : kKeys) {
+      if (a.key != key || !keycode::shift_fits(a.shift, (shift & shiftbit::kShift) != 0)) continue;
+      if (const int chosen = a.act(*this, last); chosen != kStay) return chosen;
+      break;
     }
     if (cursor != old) {
       bar(old);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_codes.h"
 #include "dial/multi_dial_list.h"
 
 namespace tw {
@@ -21,6 +22,7 @@ class PhoneBookMenu {
  public:
   static constexpr int kNameWidth = 18;
   static constexpr int kInsKey = 23;  // the console key number of INS
+  static constexpr uint8_t kInsCode = 0x16;  // what INS gives while the menu is open (CTRL+V)
   static constexpr int kMaxIds = 16;  // IDs taken from one answer of the prompt
 
   explicit PhoneBookMenu(Program& p) : p_(p) {}
@@ -45,12 +47,30 @@ class PhoneBookMenu {
 
  private:
   enum class View { kComments, kStamps, kNumbers };
+  // One row of the key table: the key, the SHIFT state, what it does (the
+  // entry chosen, -1 for none, or that the menu goes on).
+  struct KeyAction {
+    int key;
+    keycode::ShiftState shift;
+    int (*act)(PhoneBookMenu&, int last);
+  };
+  static const KeyAction kKeys[];
+
   int columns() const;
   // 46 with comments, 92 without on 25 rows; fewer on 20.
   int most_entries() const;
   int draw_menu();
   void draw_frame(int count);
   int key_loop(int last);
+  int bbs_id_step(uint8_t shift);
+  void bar_up(int last);
+  void bar_down(int last);
+  void insert(int last, bool step_on);
+  void next_in_list(int last);
+  int background();
+  void toggle_nonstop();
+  void toggle_view(View v);
+  void show_help();
   void bar(int k);             // toggles the bar over entry k
   void mark(int k, bool on);   // the blinking of entry k's name
   void blink_marks(int count);

@@ -24,9 +24,6 @@ constexpr int kPageBytes = 0x1000;  // page 1 of the text planes
 constexpr int kRowBytes = 160;
 constexpr uint8_t kSoftBreak = 0x00;
 constexpr uint8_t kBlank = 0x20;
-// The viewer's own control keys beside the console's key codes.
-constexpr int kCtrlC = 0x03, kCtrlK = 0x0B, kCtrlR = 0x12;  // a page down, EUC view, a page up
-constexpr int kFindBack = 0x1C, kFindForward = 0x1E;
 constexpr uint8_t kShownBackslash = 0xFC, kShownBackslashNobkq = 0xEF, kShownBackquote = 0xDE;
 
 constexpr bool euc_byte(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
@@ -271,135 +268,105 @@ int ScrollViewer::viewer_key(int k) {
   return open_ ? 1 : 0;
 }
 
+namespace {
+// Up to three keys that do the same; kNoKey fills the rest.
+constexpr int kNoKey = -1;
+constexpr std::array<int, 3> keys(int a, int b = kNoKey, int c = kNoKey) { return {a, b, c}; }
+using Shift = keycode::ShiftState;
+}  // namespace
+
+// What every key does, by the SHIFT key's state; the first row that fits acts.
+const ScrollViewer::KeyAction ScrollViewer::kKeys[] = {
+    {keys(keycode::kRollUp, ' ', 'U'), Shift::kOff, [](ScrollViewer& v) { v.page_down(); }},
+    {keys(keycode::kRollUp, ' ', 'U'), Shift::kHeld, [](ScrollViewer& v) { v.lines_down(1); }},
+    {keys(kPageDownKey), Shift::kOff, [](ScrollViewer& v) { v.finding() ? v.find(true) : v.page_down(); }},
+    {keys(kPageDownKey), Shift::kHeld, [](ScrollViewer& v) { v.finding() ? v.find(true) : v.lines_down(1); }},
+    {keys(keycode::kRollDown, 'D'), Shift::kOff, [](ScrollViewer& v) { v.page_up(); }},
+    {keys(keycode::kRollDown, 'D'), Shift::kHeld, [](ScrollViewer& v) { v.lines_up(1); }},
+    {keys(kPageUpKey), Shift::kOff, [](ScrollViewer& v) { v.finding() ? v.find(false) : v.page_up(); }},
+    {keys(kPageUpKey), Shift::kHeld, [](ScrollViewer& v) { v.finding() ? v.find(false) : v.lines_up(1); }},
+    {keys(keycode::kDown, kCr, 'J'), Shift::kOff, [](ScrollViewer& v) { v.cursor_down(); }},
+    {keys(keycode::kDown, kCr, 'J'), Shift::kHeld, [](ScrollViewer& v) { v.finding() ? v.find(true) : v.lines_down(2); }},
+    {keys(keycode::kUp, 'K'), Shift::kOff, [](ScrollViewer& v) { v.cursor_up(); }},
+    {keys(keycode::kUp, 'K'), Shift::kHeld, [](ScrollViewer& v) { v.finding() ? v.find(false) : v.lines_up(2); }},
+    {keys(keycode::kHomeClr, 'B'), Shift::kEither, [](ScrollViewer& v) { v.to_newest_page(); }},
+    {keys(keycode::kShiftHomeClr, 'T'), Shift::kEither, [](ScrollViewer& v) { v.to_oldest(); }},
+    {keys(kFindForwardKey), Shift::kEither, [](ScrollViewer& v) { if (v.prompt_find()) v.find(true); }},
+    {keys(kFindBackKey), Shift::kEither, [](ScrollViewer& v) { if (v.prompt_find()) v.find(false); }},
+    {keys('F'), Shift::kEither, [](ScrollViewer& v) { v.prompt_find(); }},
+    {keys(keycode::kRight), Shift::kEither, [](ScrollViewer& v) { v.grow(); }},
+    {keys(keycode::kLeft), Shift::kEither, [](ScrollViewer& v) { v.shrink(); }},
+    {keys(kEucKey), Shift::kEither, [](ScrollViewer& v) { v.toggle_euc(); }},
+    {keys('C'), Shift::kEither, [](ScrollViewer& v) { v.toggle_crkline(); }},
+    {keys('S'), Shift::kEither, [](ScrollViewer& v) { v.toggle_bsstop(); }},
+    {keys('W'), Shift::kEither, [](ScrollViewer& v) { v.write_to_log(); }},
+    {keys('H'), Shift::kEither, [](ScrollViewer& v) { v.show_help(); }},
+    {keys(keycode::kDelete), Shift::kOff, [](ScrollViewer& v) { v.close(true); }},
+    {keys(keycode::kDelete), Shift::kHeld, [](ScrollViewer& v) { v.split(); }},  // repair
+    {keys('Q'), Shift::kEither, [](ScrollViewer& v) { v.close(true); }},
+    {keys(kEsc, 'R'), Shift::kEither, [](ScrollViewer& v) { v.close(false); }},
+};
+
 void ScrollViewer::key(int k, bool shift) {
-  if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
-  const bool finding = !find_text_.empty();
+  k = ascii_upper(k);
   if (k >= '0' && k <= '9') {
-    if (shift) {
-      set_mark(k - '0');
-    } else {
-      go_to_mark(k - '0');
-    }
+    shift ? set_mark(k - '0') : go_to_mark(k - '0');
     return;
   }
   if (const int d = shifted_digit(k); d > 0) {
     set_mark(d);
     return;
   }
-  switch (k) {
-    case keycode::kRollUp:
-    case ' ':
-    case 'U':
-      shift ? lines_down(1) : page_down();
+  for (const KeyAction& a : kKeys) {
+    if (shift_fits(a.shift, shift) && std::find(a.keys.begin(), a.keys.end(), k) != a.keys.end()) {
+      a.act(*this);
       return;
-    case kCtrlC:
-      if (finding) {
-        find(true);
-      } else {
-        shift ? lines_down(1) : page_down();
-      }
-      return;
-    case keycode::kRollDown:
-    case 'D':
-      shift ? lines_up(1) : page_up();
-      return;
-    case kCtrlR:
-      if (finding) {
-        find(false);
-      } else {
-        shift ? lines_up(1) : page_up();
-      }
-      return;
-    case keycode::kDown:
-    case kCr:
-    case 'J':
-      if (!shift) {
-        cursor_down();
-      } else if (finding) {
-        find(true);
-      } else {
-        lines_down(2);
-      }
-      return;
-    case keycode::kUp:
-    case 'K':
-      if (!shift) {
-        cursor_up();
-      } else if (finding) {
-        find(false);
-      } else {
-        lines_up(2);
-      }
-      return;
-    case keycode::kHomeClr:
-    case 'B':
-      viewer_draw(p_.scroll.view_pos = p_.scroll.scroll_back_lines(height() - 1, p_.scroll.viewer_end));
-      return;
-    case keycode::kShiftHomeClr:
-    case 'T':
-      viewer_draw(p_.scroll.view_pos = p_.scroll.oldest_pos);
-      return;
-    case kFindForward:
-      if (prompt_find()) find(true);
-      return;
-    case kFindBack:
-      if (prompt_find()) find(false);
-      return;
-    case 'F':
-      prompt_find();
-      return;
-    case keycode::kRight:
-      if (height() < lines() - 1) ++p_.settings.height;
-      split();
-      redraw();
-      return;
-    case keycode::kLeft:
-      if (height() > 1) {
-        for (int c = 1; c <= kCols; ++c) cell(height() + 1, c, kBlank, 0);
-        --p_.settings.height;
-        cursor_row_ = std::min(cursor_row_, height());
-      }
-      split();
-      redraw();
-      return;
-    case kCtrlK:
-      euc_view_ = !euc_view_;
-      redraw();
-      return;
-    case 'C':
-      p_.settings.crkline = p_.settings.crkline ? 0 : 1;
-      redraw();
-      return;
-    case 'S':
-      p_.settings.bsstop = p_.settings.bsstop ? 0 : 1;
-      draw_status();
-      return;
-    case 'W':
-      write_to_log();
-      return;
-    case 'H':
-      unsplit();
-      p_.help.help_show('S');
-      split();
-      redraw();
-      return;
-    case keycode::kDelete:
-      if (shift) {
-        split();  // repair
-      } else {
-        close(true);
-      }
-      return;
-    case 'Q':
-      close(true);
-      return;
-    case kEsc:
-    case 'R':
-      close(false);
-      return;
-    default:
-      return;
+    }
   }
+}
+
+void ScrollViewer::to_newest_page() {
+  viewer_draw(p_.scroll.view_pos = p_.scroll.scroll_back_lines(height() - 1, p_.scroll.viewer_end));
+}
+
+void ScrollViewer::to_oldest() { viewer_draw(p_.scroll.view_pos = p_.scroll.oldest_pos); }
+
+void ScrollViewer::grow() {
+  if (height() < lines() - 1) ++p_.settings.height;
+  split();
+  redraw();
+}
+
+void ScrollViewer::shrink() {
+  if (height() > 1) {
+    for (int c = 1; c <= kCols; ++c) cell(height() + 1, c, kBlank, 0);
+    --p_.settings.height;
+    cursor_row_ = std::min(cursor_row_, height());
+  }
+  split();
+  redraw();
+}
+
+void ScrollViewer::toggle_euc() {
+  euc_view_ = !euc_view_;
+  redraw();
+}
+
+void ScrollViewer::toggle_crkline() {
+  p_.settings.crkline = p_.settings.crkline ? 0 : 1;
+  redraw();
+}
+
+void ScrollViewer::toggle_bsstop() {
+  p_.settings.bsstop = p_.settings.bsstop ? 0 : 1;
+  draw_status();
+}
+
+void ScrollViewer::show_help() {
+  unsplit();
+  p_.help.help_show('S');
+  split();
+  redraw();
 }
 
 void ScrollViewer::page_down() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_codes.h"
+
 namespace tw {
 
 class Program;
@@ -19,13 +21,19 @@ class ScrollViewer {
   static constexpr uint8_t kLineEndAttr = 0xA1;
   static constexpr uint8_t kStatusFill = 0x95;  // horizontal line
   static constexpr int kMaxLineBytes = 81;
+  // The viewer's own control keys beside the console's key codes.
+  static constexpr int kPageDownKey = 0x03;  // CTRL+C, or the next find
+  static constexpr int kEucKey = 0x0B;       // CTRL+K
+  static constexpr int kPageUpKey = 0x12;    // CTRL+R, or the find before
+  static constexpr int kFindBackKey = 0x1C;
+  static constexpr int kFindForwardKey = 0x1E;
 
   explicit ScrollViewer(Program& p) : p_(p) {}
   ScrollViewer(const ScrollViewer&) = delete;
   ScrollViewer& operator=(const ScrollViewer&) = delete;
 
   bool is_open() const { return open_; }
-  // ROLL UP (0xFD) or ROLL DOWN (0x7F): 1 when the viewer is now open.
+  // ROLL UP or ROLL DOWN: 1 when the viewer is now open.
   int viewer_open_key(int key);
   // Every key while open: 1 to stay open, 0 once closed.
   int viewer_key(int key);
@@ -39,6 +47,15 @@ class ScrollViewer {
   bool euc_view() const { return euc_view_; }
 
  private:
+  // One row of the key table: up to three keys, the SHIFT state, what they do.
+  struct KeyAction {
+    std::array<int, 3> keys;
+    keycode::ShiftState shift;
+    void (*act)(ScrollViewer&);
+  };
+  static const KeyAction kKeys[];
+
+  bool finding() const { return !find_text_.empty(); }
   int height() const;
   int lines() const;
   bool shift_held() const;
@@ -46,6 +63,14 @@ class ScrollViewer {
   void unsplit();
   void close(bool copy);
   void key(int k, bool shift);
+  void to_newest_page();
+  void to_oldest();
+  void grow();
+  void shrink();
+  void toggle_euc();
+  void toggle_crkline();
+  void toggle_bsstop();
+  void show_help();
   void redraw();
   void page_down();
   void page_up();

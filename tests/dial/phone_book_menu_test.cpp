@@ -23,7 +23,7 @@ const std::string kRight = pad(keycode::kRight);
 const std::string kDown = pad(keycode::kDown);
 const std::string kUp = pad(keycode::kUp);
 const std::string kDel = pad(keycode::kDelete);
-constexpr const char* kIns = "\x16";
+const std::string kIns(1, static_cast<char>(PhoneBookMenu::kInsCode));
 
 // n hosts named Host0.. with a comment each.
 std::string hosts(int n) {

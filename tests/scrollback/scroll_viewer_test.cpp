@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "console/key_codes.h"
+#include "platform/control_codes.h"
 #include "scroll_rig.h"
 
 namespace tw {
@@ -78,15 +79,15 @@ TEST(ScrollViewer, FindBoxSearchesBothWaysAndWraps) {
   ViewerRig r(home, 64, 2000);
   r.open_viewer();
   r.host.type("line 1234\r");
-  r.viewer_key(0x1C);  // prompt, then back
+  r.viewer_key(ScrollViewer::kFindBackKey);  // prompt, then back
   EXPECT_TRUE(shows_line(r.cursor_line(), "line 1234")) << r.cursor_line();
   EXPECT_NE(r.status().find("line 1234"), std::string::npos);
-  r.viewer_key(0x0D, true);  // SHIFT+Return: the next one below (none: "line 12340" does not exist)
+  r.viewer_key(kCr, true);  // SHIFT+Return: the next one below (none: "line 12340" does not exist)
   EXPECT_NE(r.status().find("見つかりません. "), std::string::npos);
   r.host.type("line 12\r");
-  r.viewer_key(0x1C);
+  r.viewer_key(ScrollViewer::kFindBackKey);
   EXPECT_TRUE(shows_line(r.cursor_line(), "line 1233"));  // the nearest above
-  r.viewer_key(0x12);
+  r.viewer_key(ScrollViewer::kPageUpKey);
   EXPECT_TRUE(shows_line(r.cursor_line(), "line 1232"));
   r.viewer_key(keycode::kDown, true);  // SHIFT+down: forward
   EXPECT_TRUE(shows_line(r.cursor_line(), "line 1233"));
@@ -107,17 +108,17 @@ TEST(ScrollViewer, ASearchOverTheRingsEndAndAKanjiOverASoftBreak) {
   ASSERT_TRUE(r.p.scroll.wrapped());
   r.open_viewer();
   r.host.type(sjis("a漢") + "\r");
-  r.viewer_key(0x1C);
+  r.viewer_key(ScrollViewer::kFindBackKey);
   // The match begins on the folded line's first row; the kanji stand whole on the next.
   EXPECT_EQ(r.view_row(r.p.viewer.cursor_row()), std::string(79, 'a'));
   EXPECT_EQ(r.view_row(r.p.viewer.cursor_row() + 1).rfind("漢字", 0), 0u);
   // Backwards from the newest text over the ring's end to the oldest lines.
   r.host.type("line 19\r");
-  r.viewer_key(0x1C);
+  r.viewer_key(ScrollViewer::kFindBackKey);
   EXPECT_TRUE(shows_line(r.view_row(r.p.viewer.cursor_row()), "line 199"));
-  r.viewer_key(0x12);
-  r.viewer_key(0x12);
-  r.viewer_key(0x12);
+  r.viewer_key(ScrollViewer::kPageUpKey);
+  r.viewer_key(ScrollViewer::kPageUpKey);
+  r.viewer_key(ScrollViewer::kPageUpKey);
   EXPECT_TRUE(shows_line(r.view_row(r.p.viewer.cursor_row()), "line 196"));
 }
 
@@ -142,8 +143,8 @@ TEST(ScrollViewer, AUtf8HostsCharactersKeepTheirColumnsAndAreFound) {
   EXPECT_EQ(r.view_row(box_row + 1), "x◆");
   EXPECT_EQ(r.view_row(box_row + 2), "①α😀 end◆");
   r.host.type(sjis("α") + "\r");
-  r.viewer_key(0x1C);        // prompt, then back: nothing above
-  r.viewer_key(0x0D, true);  // SHIFT+Return: the next one below
+  r.viewer_key(ScrollViewer::kFindBackKey);        // prompt, then back: nothing above
+  r.viewer_key(kCr, true);  // SHIFT+Return: the next one below
   EXPECT_EQ(r.view_row(r.p.viewer.cursor_row()), "①α😀 end◆");
 }
 
