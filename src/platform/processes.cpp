@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/charset.h"
+#include "platform/control_codes.h"
 #include "platform/encoding.h"
 
 namespace tw {
@@ -30,8 +31,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
+    if (ascii_upper(static_cast<uint8_t>(a[i])) != ascii_upper(static_cast<uint8_t>(b[i]))) return false;
   }
   return true;
 }
