@@ -79,16 +79,16 @@ void SessionLog::put_byte(uint8_t b) {
   if (!open_) return;
   if (b == kCr && !p_.settings.binlog) return;  // text mode writes its own before LF
   buffer_ += static_cast<char>(b);
-  if (b == kLf || buffer_.size() >= kBufferBytes) flush();
+  if (buffer_.size() >= kBufferBytes) flush();
 }
 
 void SessionLog::put_run(std::span<const uint8_t> bytes) {
-  // CR and LF keep put_byte's rules; the bytes between go in at once, cut
-  // where the buffer fills, so that each write is the one put_byte makes.
+  // A CR keeps put_byte's rule; the bytes between go in at once, cut where
+  // the buffer fills, so that each write is the one put_byte makes.
   while (open_ && !bytes.empty()) {
     const size_t room = kBufferBytes - buffer_.size();
     size_t k = 0;
-    while (k < bytes.size() && k < room && bytes[k] != kLf && bytes[k] != kCr) ++k;
+    while (k < bytes.size() && k < room && bytes[k] != kCr) ++k;
     if (k == 0) {
       put_byte(bytes.front());
       bytes = bytes.subspan(1);

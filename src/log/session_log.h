@@ -19,7 +19,9 @@ class SessionLog {
  public:
   // logname holds at most this many characters.
   static constexpr size_t kLogNameMax = 79;
-  // Bytes gathered before a write; a line end writes at once.
+  // Bytes gathered before a write. Between two such writes the terminal
+  // loop writes what a turn gathered (write_out), so a log costs one write a
+  // turn rather than one a line.
   static constexpr size_t kBufferBytes = 4096;
   // The console key whose label shows the line counter (f·5).
   static constexpr int kCounterKey = 5;
@@ -52,6 +54,10 @@ class SessionLog {
   // Bytes as put_byte of each would write them.
   void put_run(std::span<const uint8_t> bytes);
   void put_text(std::string_view text);
+  // Writes what was gathered: at the end of each turn of the terminal loop
+  // (closing and reopening write it too). A write that fails follows the
+  // full-disk rule.
+  void write_out() { flush(); }
   // The line counter after counting one more line (low 16 bits).
   uint16_t count_line();
   uint32_t log_lines() const { return log_lines_; }

@@ -53,6 +53,12 @@ int Terminal::turn_limit() const {
 }
 
 int Terminal::terminal_loop() {
+  const int r = run_turns();
+  p_.log.write_out();
+  return r;
+}
+
+int Terminal::run_turns() {
   const int limit = turn_limit();
   // Keys typed while the terminal runs go to a UTF-8 host as the user's
   // terminal sent them; anywhere else they are the program's Shift-JIS.
@@ -75,6 +81,7 @@ int Terminal::terminal_loop() {
     } else {
       busy = receive(limit);
     }
+    p_.log.write_out();  // what the turn gave the log goes to the file at once
     const int key = p_.kbd.kbd_poll();
     if (key < 0) {
       if (p_.con.con_peek_stuffed()) return kTypedAhead;

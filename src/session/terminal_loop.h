@@ -40,6 +40,9 @@ class Terminal {
 
  private:
   static constexpr int kTurnGoesOn = -1;
+  // The turns of terminal_loop; what a key's local echo gave the log is
+  // written when the loop ends.
+  int run_turns();
   // Receives one turn's share; true when anything came.
   bool receive(int limit);
   int on_key(int key);

@@ -40,9 +40,11 @@ struct LogRig : ProgramRig {
     if (!f) return "<none>";
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   }
-  // Bytes from the line, through the received-byte entry.
+  // Bytes from the line as one turn of the terminal loop takes them: through
+  // the received-byte entry, then the turn's write of the log.
   void receive(std::string_view bytes) {
     for (char c : bytes) p.pump.rx_line_byte(static_cast<uint8_t>(c));
+    p.log.write_out();
   }
   // The carrier as the serial driver's watch sees it at its next look.
   void carrier(bool on) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "log/log_rig.h"
+#include "platform/key_event.h"
 
 namespace tw {
 namespace {
@@ -154,6 +155,29 @@ TEST(SessionLog, LineCounterOnF5AndTheReopenEvery512Lines) {
   EXPECT_EQ(r.m.keydefs.get(SessionLog::kCounterKey), "\xFE" "23456\xFE");
 }
 
+// What the pump gives the log is gathered and written once a turn of the
+// terminal loop (and whenever the buffer fills), not once a line.
+TEST(SessionLog, ATurnsLinesReachTheFileTogether) {
+  LogRig r;
+  r.p.settings.logname = "T.LOG";
+  ASSERT_TRUE(r.p.log.open(true, false));
+  for (char c : std::string_view("one\r\ntwo\r\n")) r.p.pump.rx_line_byte(static_cast<uint8_t>(c));
+  EXPECT_EQ(r.file("T.LOG"), "") << "written before the turn ended";
+  r.line.feed("three\r\nfour\r\n");
+  KeyEvent esc;
+  esc.scan = scan::kEsc;
+  esc.bytes = "\x1B";
+  r.host.key_at(r.m.now_ms() + 50, esc);  // the menu key once the line's bytes are in
+  r.p.term.terminal_loop();
+  EXPECT_EQ(r.file("T.LOG"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+  // More than the buffer holds in one turn: every full buffer is written.
+  const size_t before = r.file("T.LOG").size();
+  r.p.log.put_text(std::string(SessionLog::kBufferBytes + 10, 'x'));
+  EXPECT_EQ(r.file("T.LOG").size(), before + SessionLog::kBufferBytes);
+  r.p.log.close();
+  EXPECT_EQ(r.file("T.LOG").size(), before + SessionLog::kBufferBytes + 10);
+}
+
 TEST(SessionLog, LogonBlockOncePerConnectionAndTheOpenCommand) {
   LogRig r;
   r.at(1990, 1, 5, 12, 34, 56);
@@ -189,40 +213,46 @@ TEST(SessionLog, LogonBlockOncePerConnectionAndTheOpenCommand) {
 }
 
 // The log on a file held to 2000 bytes: what fitted stays, the log closes
-// with its message, echo is on and the text goes on reaching the screen.
+// with its message, echo is on and the text goes on reaching the screen;
+// whether a turn brings one line or many.
 TEST(SessionLog, DiskFullClosesTheLogAndLosesNothingWritten) {
-  test::TempDir out;
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{2000, 2000};
-    setrlimit(RLIMIT_FSIZE, &lim);
-    const int code = [&] {
-      LogRig r;
-      r.m.files.set_root(out.path());
-      r.m.files.set_current_dir(out.path());
-      r.p.settings.logname = "FULL.LOG";
-      r.p.settings.echo = 0;
-      if (!r.p.log.open(true, false)) return 10;
-      for (int i = 0; i < 300 && r.p.log.is_open(); ++i) r.receive("0123456789\r\n");
-      if (r.p.log.is_open() || !r.p.settings.echo) return 11;
-      if (r.screen().find("Disk full! Closed logfile.") == std::string::npos) return 12;
-      r.receive("still shown\r\n");
-      if (r.screen().find("still shown") == std::string::npos) return 13;
-      return 0;
-    }();
-    _exit(code);
+  for (const int lines_per_turn : {1, 40}) {
+    SCOPED_TRACE(lines_per_turn);
+    test::TempDir out;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit lim{2000, 2000};
+      setrlimit(RLIMIT_FSIZE, &lim);
+      const int code = [&] {
+        LogRig r;
+        r.m.files.set_root(out.path());
+        r.m.files.set_current_dir(out.path());
+        r.p.settings.logname = "FULL.LOG";
+        r.p.settings.echo = 0;
+        if (!r.p.log.open(true, false)) return 10;
+        std::string turn;
+        for (int i = 0; i < lines_per_turn; ++i) turn += "0123456789\r\n";
+        for (int i = 0; i < 300 && r.p.log.is_open(); ++i) r.receive(turn);
+        if (r.p.log.is_open() || !r.p.settings.echo) return 11;
+        if (r.screen().find("Disk full! Closed logfile.") == std::string::npos) return 12;
+        r.receive("still shown\r\n");
+        if (r.screen().find("still shown") == std::string::npos) return 13;
+        return 0;
+      }();
+      _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string want;
+    while (want.size() < 2000) want += "0123456789\r\n";
+    want.resize(2000);
+    std::ifstream f(out / "FULL.LOG", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), want);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string want;
-  while (want.size() < 2000) want += "0123456789\r\n";
-  want.resize(2000);
-  std::ifstream f(out / "FULL.LOG", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), want);
 }
 
 }  // namespace
