@@ -39,6 +39,11 @@ class Line {
   virtual size_t write(std::span<const uint8_t> bytes) = 0;
   // Blocks up to ms milliseconds until write() could take more.
   virtual void wait_writable(int /*ms*/) {}
+  // The program is about to block: what write() queued goes out now.
+  virtual void before_wait() {}
+  // The program has blocked (and maybe woke for this line): the next read
+  // looks at once.
+  virtual void after_wait() {}
   virtual void set_dtr(bool on) = 0;
   virtual void set_rts(bool on) = 0;
   // The break condition: on at the start of a break, off at its end.

@@ -110,6 +110,7 @@ void Machine::idle(bool want_key) {
   if (++empty_polls_ < kIdlePollsBeforeBlock) return;
   empty_polls_ = 0;
   present_now();  // the user sees everything before the program sleeps
+  serial.line().before_wait();
   const int64_t deadline = next_deadline();
   wake_ = kNever;
   // The line's data is waited on only while a received byte could be taken;
@@ -119,6 +120,7 @@ void Machine::idle(bool want_key) {
   for (const int fd : {serial.poll_fd(), serial.notice_fd()})
     if (fd >= 0) fds[n++] = fd;
   host_.wait(deadline, std::span<const int>(fds.data(), n), want_key);
+  serial.line().after_wait();
 }
 
 void Machine::delay_ms(int64_t ms) {
@@ -190,7 +192,9 @@ void Machine::serve_child(std::span<const int> child_fds) {
   }
   if (line.notice_fd() >= 0) fds.push_back(line.notice_fd());
   present_now();
+  line.before_wait();
   host_.wait(std::min(next_deadline(), now + kChildTurnMs), fds, false);
+  line.after_wait();
 }
 
 void Machine::child_ended() {
@@ -199,6 +203,7 @@ void Machine::child_ended() {
   for (int turn = 0; turn < 100 && port_.busy(); ++turn) {
     serial.line().service(host_.now_ms());
     if (!port_.pump(serial.line())) serial.line().wait_writable(10);
+    serial.line().before_wait();
   }
 }
 

@@ -297,8 +297,8 @@ TEST(ModemDial, TelnetOnlyWhereItIsNamed) {
       EXPECT_TRUE(r.d.until_contains("\xFF\r" "A\r", kWaitMs)) << r.d.since_mark();
       EXPECT_NE(server.receive_until("\xFF\xFD\x01", kWaitMs).find("\xFF\xFD\x01"), std::string::npos);
     } else {
-      EXPECT_TRUE(r.d.run_until([&](const std::string& g) { return g.size() >= bytes.size(); }, kWaitMs));
-      EXPECT_TRUE(r.d.since_mark() == bytes);
+      EXPECT_TRUE(r.d.run_until([&](const std::string&) { return r.d.since_mark().size() >= bytes.size(); }, kWaitMs));
+      EXPECT_TRUE(r.d.since_mark() == bytes) << testing::PrintToString(r.d.since_mark());
       EXPECT_TRUE(server.receive_until(bytes, kWaitMs) == bytes);
     }
   }

@@ -185,10 +185,15 @@ class LineDriver {
         if (n == 0) break;
         got_.append(reinterpret_cast<char*>(buf), n);
       }
-      if (done(got_)) return true;
-      if (mono_ms() >= end) return false;
+      if (done(got_) || mono_ms() >= end) {
+        line_.before_wait();  // answers queued by the reads go before the test looks
+        return done(got_);
+      }
+      // As the machine waits: what was queued goes first, reads look at once after.
+      line_.before_wait();
       pollfd p{line_.poll_fd(), POLLIN, 0};
       ::poll(&p, p.fd >= 0 ? 1 : 0, 5);
+      line_.after_wait();
     }
   }
   bool until_contains(const std::string& text, int timeout_ms) {
@@ -207,6 +212,7 @@ class LineDriver {
                                                   s.size() - off));
       if (off < s.size()) line_.wait_writable(10);
     }
+    line_.before_wait();  // the machine's next wait sends what is queued
   }
   // What came since the last mark; marking makes until_contains look only at what follows.
   std::string since_mark() const { return got_.substr(mark_); }

@@ -19,6 +19,12 @@ int64_t mono_ms() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+int64_t mono_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
 std::string errno_text(std::string_view what, int err) {
   std::string s(what);
   s += ": ";
@@ -27,9 +33,13 @@ std::string errno_text(std::string_view what, int err) {
 }
 
 void FdStream::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    flush_now();  // what was queued still goes, as far as the descriptor takes it
+    ::close(fd_);
+  }
   fd_ = fd;
   out_.clear();
+  empty_read_us_ = kNoEmptyRead;
   err_ = 0;
   socket_ = false;
   if (fd_ < 0) return;
@@ -40,15 +50,22 @@ void FdStream::reset(int fd) {
 
 ssize_t FdStream::read_some(std::span<uint8_t> buf) {
   if (fd_ < 0) return -1;
+  if (empty_read_us_ != kNoEmptyRead && mono_us() - empty_read_us_ < kBusyReadEveryUs) return 0;
   for (;;) {
     const ssize_t n = ::read(fd_, buf.data(), buf.size());
-    if (n > 0) return n;
+    if (n > 0) {
+      empty_read_us_ = kNoEmptyRead;  // more may follow at once
+      return n;
+    }
     if (n == 0) {
       err_ = 0;
       return -1;
     }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      empty_read_us_ = mono_us();
+      return 0;
+    }
     err_ = errno;
     return -1;
   }
@@ -56,12 +73,16 @@ ssize_t FdStream::read_some(std::span<uint8_t> buf) {
 
 size_t FdStream::send(std::string_view bytes) {
   const size_t n = std::min(bytes.size(), room());
+  if (out_.empty() && n > 0) queued_us_ = mono_us();
   out_.append(bytes.substr(0, n));
   flush();
   return n;
 }
 
-bool FdStream::flush() {
+bool FdStream::flush() { return out_.empty() || !due() || flush_now(); }
+
+bool FdStream::flush_now() {
+  pushed_back_ = false;
   while (!out_.empty() && fd_ >= 0) {
     // A peer that went away must not end the program with SIGPIPE.
     const ssize_t n = socket_ ? ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL)
@@ -71,7 +92,11 @@ bool FdStream::flush() {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      queued_us_ = mono_us();
+      pushed_back_ = true;
+      return true;
+    }
     err_ = n < 0 ? errno : EIO;
     return false;
   }
@@ -80,9 +105,10 @@ bool FdStream::flush() {
 
 void FdStream::wait_writable(int ms) {
   if (fd_ < 0 || out_.empty()) return;
+  if (flush_now() && out_.empty()) return;
   pollfd p{fd_, POLLOUT, 0};
   ::poll(&p, 1, ms);
-  flush();
+  flush_now();
 }
 
 }  // namespace tw

@@ -11,6 +11,7 @@
 namespace tw {
 
 int64_t mono_ms();
+int64_t mono_us();
 // "what failed: reason" from errno.
 std::string errno_text(std::string_view what, int err);
 
@@ -19,6 +20,16 @@ class FdStream {
   // What may wait to be sent: a hard cap. A writer that finds no room is
   // held (the line pushes back); the queue never grows beyond it.
   static constexpr size_t kQueueMax = 16 * 1024;
+  // What is sent waits in the queue and goes to the descriptor in blocks:
+  // when this much has gathered, when the oldest byte has waited kHoldUs, or
+  // when the program is about to wait (flush_now). A program sending byte by
+  // byte thus costs one write a block, not one a byte.
+  static constexpr size_t kWriteBlock = 4096;
+  static constexpr int64_t kHoldUs = 1000;
+  // A read that found nothing is not repeated for this long, unless the
+  // program waited meanwhile (woke): a busy loop asks the descriptor a few
+  // thousand times a second, not at every pass.
+  static constexpr int64_t kBusyReadEveryUs = 500;
 
   FdStream() = default;
   explicit FdStream(int fd) { reset(fd); }
@@ -35,19 +46,34 @@ class FdStream {
   ssize_t read_some(std::span<uint8_t> buf);
   // Room left in the queue.
   size_t room() const { return out_.size() < kQueueMax ? kQueueMax - out_.size() : 0; }
-  // Queues what room allows and sends what the descriptor takes now;
+  // Queues what room allows and sends the queue when a block is due;
   // returns the count queued (callers ask room() first).
   size_t send(std::string_view bytes);
-  // Sends queued bytes; false when the descriptor failed.
+  // Sends the queue when a block is due (called at every service); false
+  // when the descriptor failed.
   bool flush();
+  // Sends what the descriptor takes of the queue now.
+  bool flush_now();
+  // The program waited: the next read asks the descriptor at once.
+  void woke() { empty_read_us_ = kNoEmptyRead; }
   bool pending() const { return !out_.empty(); }
   void wait_writable(int ms);
   int error() const { return err_; }
 
  private:
+  static constexpr int64_t kNoEmptyRead = INT64_MIN / 2;
+  // A full block goes at once, unless the descriptor just pushed back: then
+  // it is offered again a hold later (or at the next wait).
+  bool due() const {
+    return (out_.size() >= kWriteBlock && !pushed_back_) || mono_us() - queued_us_ >= kHoldUs;
+  }
+
   int fd_ = -1;
   bool socket_ = false;
   std::string out_;
+  int64_t queued_us_ = 0;  // when the oldest byte of out_ was queued
+  int64_t empty_read_us_ = kNoEmptyRead;
+  bool pushed_back_ = false;
   int err_ = 0;
 };
 

@@ -41,6 +41,14 @@ class ModemLine final : public Line {
     if (child_) child_->wait_writable(ms);
     else sock_.wait_writable(ms);
   }
+  void before_wait() override {
+    if (child_) child_->before_wait();
+    else sock_.flush_now();
+  }
+  void after_wait() override {
+    if (child_) child_->after_wait();
+    else sock_.woke();
+  }
   void set_dtr(bool on) override;
   void set_rts(bool) override {}
   void set_break(bool on) override;

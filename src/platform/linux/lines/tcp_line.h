@@ -26,6 +26,8 @@ class TcpLine final : public Line {
   size_t read(std::span<uint8_t> buf) override;
   size_t write(std::span<const uint8_t> bytes) override;
   void wait_writable(int ms) override { sock_.wait_writable(ms); }
+  void before_wait() override { sock_.flush_now(); }
+  void after_wait() override { sock_.woke(); }
   void set_dtr(bool on) override;
   void set_rts(bool) override {}
   void set_break(bool on) override;

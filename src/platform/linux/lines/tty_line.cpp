@@ -75,6 +75,7 @@ void TtyLine::close_device() {
 }
 
 void TtyLine::give_up_for_exec() {
+  fd_.flush_now();  // what was sent goes before the program that takes over
   if (fd_.is_open()) ::ioctl(fd_.fd(), TIOCNXCL);
   lock_.release();
 }

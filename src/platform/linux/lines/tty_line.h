@@ -38,6 +38,8 @@ class TtyLine final : public Line {
   size_t read(std::span<uint8_t> buf) override;
   size_t write(std::span<const uint8_t> bytes) override;
   void wait_writable(int ms) override { fd_.wait_writable(ms); }
+  void before_wait() override { fd_.flush_now(); }
+  void after_wait() override { fd_.woke(); }
   void set_dtr(bool on) override;
   void set_rts(bool on) override;
   void set_break(bool on) override;
