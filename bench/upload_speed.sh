@@ -6,6 +6,7 @@
 # the time from its first byte to the last line end; lines per second,
 # median of N runs each.
 # Usage: bench/upload_speed.sh [build-dir] [runs] [lines]
+# TW_WRAP: a command put in front of Tarnwick (strace -c -o FILE, perf record ...).
 . "$(dirname "$0")/bench_lib.sh"
 bench_init upspeed "${1:-build}"
 runs=${2:-3}
@@ -58,7 +59,7 @@ run_one() {
   case $prog in
     tarnwick)
       mkdir -p "$tmp/home"
-      tm -u new-session -d -x 80 -y 25 -s u "cd $tmp/home && QXHOME=$tmp/home $build/tarnwick -p$tmp/tty"
+      tm -u new-session -d -x 80 -y 25 -s u "cd $tmp/home && QXHOME=$tmp/home ${TW_WRAP:-} $build/tarnwick -p$tmp/tty"
       sleep 1
       tm send-keys -t u Escape
       wait_pane u "[ESC]:" 10

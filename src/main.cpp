@@ -11,6 +11,9 @@
 int main(int argc, char** argv) {
   tw::LinuxHost host;
   tw::Machine machine(host);
+  // A pass of the real machine's service reads the clock and may ask
+  // descriptors: a text being sent looks once every so many bytes.
+  machine.service_stride = 64;
   machine.env = tw::Environment::from_envp(environ);
   machine.line_opener = tw::open_line;
   machine.installed = tw::InstalledFiles::find(tw::own_directory(), TW_BUILD_DIR, TW_SOURCE_SHARE);

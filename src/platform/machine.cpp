@@ -82,6 +82,16 @@ void Machine::end_if_asked() {
   host_.end_now(sig);
 }
 
+bool Machine::service_between_bytes() {
+  if (between_bytes_ > 0) {
+    --between_bytes_;
+    return false;
+  }
+  between_bytes_ = service_stride - 1;
+  service();
+  return true;
+}
+
 // Only a frame drawn starts the frame interval: after a quiet spell the
 // first change (the echo of a key) is drawn at once, not at the next poll
 // that blocks.
@@ -121,6 +131,7 @@ void Machine::idle(bool want_key) {
     if (fd >= 0) fds[n++] = fd;
   host_.wait(deadline, std::span<const int>(fds.data(), n), want_key);
   serial.line().after_wait();
+  between_bytes_ = 0;  // what woke the machine is looked at at once
 }
 
 void Machine::delay_ms(int64_t ms) {

@@ -107,6 +107,14 @@ class Machine {
   void idle(bool want_key = false);
   // Something made progress (bytes sent, a batch line run): do not block yet.
   void note_activity() { empty_polls_ = 0; }
+  // The polls between the bytes of a text being sent: service() at the first
+  // byte of a text (start_text), at once after a wait, and otherwise at every
+  // service_stride-th call. On the simulated machine the stride is 1, which
+  // is byte-by-byte sending; the real one sets a longer stride, as a pass of
+  // the service costs more than sending a byte. True when it serviced.
+  int service_stride = 1;
+  void start_text() { between_bytes_ = 0; }
+  bool service_between_bytes();
   // A time the current wait must wake at (a time-out, the end of a delay).
   void wake_at(int64_t ms);
   // Draws the screen now if it changed.
@@ -176,6 +184,7 @@ class Machine {
   PosixPrinterDevice posix_printer_{env};
   PrinterDevice* printer_ = &posix_printer_;
   int empty_polls_ = 0;
+  int between_bytes_ = 0;  // calls of service_between_bytes before the next service
   int64_t wake_ = kNever;
   int64_t last_frame_ = INT64_MIN / 2;
   int64_t next_tick_ = 0;

@@ -175,12 +175,17 @@ void Serial::show_line_status() {
   if (!st.empty()) hooks.line_message(st);
 }
 
-int Serial::rs_available() {
+int Serial::rs_available() { return available(false); }
+
+int Serial::rs_available_between_bytes() { return available(true); }
+
+int Serial::available(bool between_bytes) {
   if (ring_.empty() || ++reads_since_service_ >= kServiceEvery) {
     reads_since_service_ = 0;
-    m_.service();
-    show_line_status();
-    tell_window();
+    if (between_bytes ? m_.service_between_bytes() : (m_.service(), true)) {
+      show_line_status();
+      tell_window();
+    }
   }
   carrier_watch();
   return ring_.empty() ? 0 : 1;
@@ -278,8 +283,8 @@ bool Serial::send_polled(uint8_t b) {
   bool ready = tx_ready();
   // The line pushes back: wait for it, but never with the terminal frozen.
   // ESC gives the byte up at once.
-  const int64_t start = m_.now_ms();
   bool esc = false;
+  const int64_t start = ready ? 0 : m_.now_ms();  // the clock only for a wait
   while (!ready && m_.now_ms() - start < kTxStuckMs) {
     if ((esc = wait_turn())) break;
     ready = tx_ready();

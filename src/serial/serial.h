@@ -73,6 +73,9 @@ class Serial {
   void rs_close();
   void rs_set_speed(uint32_t r);
   int rs_available();
+  // rs_available for a sender between its bytes: the machine is serviced
+  // as service_between_bytes says, not at every call.
+  int rs_available_between_bytes();
   int rs_peek();
   int rs_get();
   // Takes n bytes the caller has looked at in ring().waiting_run(), as n
@@ -117,6 +120,7 @@ class Serial {
   bool fill_says_stop() const;
   bool fill_says_resume() const;
   void carrier_watch();
+  int available(bool between_bytes);
   bool send_polled(uint8_t b);
   bool tx_ready();
   // One turn of a wait for the line: the machine serviced, the hot keys

@@ -45,7 +45,12 @@ int KeyboardPoll::kbd_poll() {
 }
 
 int KeyboardPoll::kbd_poll_while_sending() {
-  const int next = p_.m.bios_key_sense();
+  p_.m.service();
+  return queued_while_sending();
+}
+
+int KeyboardPoll::queued_while_sending() {
+  const int next = p_.m.keyboard.peek();
   if (next < 0) return kNone;
   // An ESC further back still stops the sending: the keys before it are
   // taken one a poll, as a plain poll would have taken them.

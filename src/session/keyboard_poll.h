@@ -23,6 +23,9 @@ class KeyboardPoll {
   // (and the keys queued before an ESC); any other key stays queued for
   // whoever reads keys next, so typing while a text goes out loses nothing.
   int kbd_poll_while_sending();
+  // The same on the keys the machine has now, without servicing it (the
+  // sender services it between bytes as often as the machine wants).
+  int queued_while_sending();
   // 1 when the keypad key with scan code 40h + index is down.
   int keypad_key_down(int index) const;
   // Whether kbd_poll acts on this key itself (log toggle, scroll-back viewer).

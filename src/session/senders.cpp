@@ -23,9 +23,13 @@ void Sender::send_key(uint8_t k) {
 
 int Sender::send_string(std::string_view s) {
   bool& abort = p_.batch.batch_abort;
+  // The machine is serviced between bytes as often as it asks (every byte
+  // on the simulated one), and always before the first.
+  p_.m.start_text();
   for (const char ch : s) {
     const uint8_t b = static_cast<uint8_t>(ch);
-    if (p_.kbd.kbd_poll_while_sending() == kEsc) {
+    p_.m.service_between_bytes();
+    if (p_.kbd.queued_while_sending() == kEsc) {
       abort = true;
       return kEscPressed;
     }
@@ -33,7 +37,7 @@ int Sender::send_string(std::string_view s) {
     if (p_.settings.localecho) p_.pump.pump_byte(b);
     p_.kanji.kanji_send_byte(b);
     if (p_.settings.sw2) delay_ms(kPaceMs);
-    if (p_.serial.rs_available()) p_.pump.rx_line_byte(static_cast<uint8_t>(p_.serial.rs_get()));
+    if (p_.serial.rs_available_between_bytes()) p_.pump.rx_line_byte(static_cast<uint8_t>(p_.serial.rs_get()));
     p_.m.note_activity();
   }
   return 0;

@@ -102,7 +102,8 @@ void LinuxHost::end_now(int why) {
 int64_t LinuxHost::now_ms() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  clock_us_ = static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  return clock_us_ / 1000;
 }
 
 int64_t LinuxHost::epoch_ms() {
@@ -292,10 +293,9 @@ void LinuxHost::apply(const DecodedInput& in, Keyboard& kbd) {
 bool LinuxHost::read_input(Keyboard& kbd) {
   handle_signals();
   if (!taken_ && !start_plain_keys()) return false;
-  // A read of the terminal costs as much as the work of a whole turn.
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  const int64_t us = static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  // A read of the terminal costs as much as the work of a whole turn. The
+  // machine's service has just read the clock (now_ms): its time will do.
+  const int64_t us = clock_us_;
   if (us - last_input_us_ < kBusyInputEveryUs) return false;
   last_input_us_ = us;
   DecodedInput in;

@@ -127,6 +127,7 @@ void ExecLine::tell_end() {
 }
 
 void ExecLine::service(int64_t now_ms) {
+  pty_.tick(now_ms);
   // Whether the program still runs is asked a few times a second, not at
   // every pass of a busy loop, and at once when SIGCHLD came; its end also
   // shows as EIO on the pty.

@@ -19,12 +19,6 @@ int64_t mono_ms() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int64_t mono_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
 std::string errno_text(std::string_view what, int err) {
   std::string s(what);
   s += ": ";
@@ -39,7 +33,8 @@ void FdStream::reset(int fd) {
   }
   fd_ = fd;
   out_.clear();
-  empty_read_us_ = kNoEmptyRead;
+  empty_read_ms_ = kNoEmptyRead;
+  now_ms_ = mono_ms();
   err_ = 0;
   socket_ = false;
   if (fd_ < 0) return;
@@ -50,11 +45,11 @@ void FdStream::reset(int fd) {
 
 ssize_t FdStream::read_some(std::span<uint8_t> buf) {
   if (fd_ < 0) return -1;
-  if (empty_read_us_ != kNoEmptyRead && mono_us() - empty_read_us_ < kBusyReadEveryUs) return 0;
+  if (empty_read_ms_ == now_ms_) return 0;
   for (;;) {
     const ssize_t n = ::read(fd_, buf.data(), buf.size());
     if (n > 0) {
-      empty_read_us_ = kNoEmptyRead;  // more may follow at once
+      empty_read_ms_ = kNoEmptyRead;  // more may follow at once
       return n;
     }
     if (n == 0) {
@@ -63,7 +58,7 @@ ssize_t FdStream::read_some(std::span<uint8_t> buf) {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      empty_read_us_ = mono_us();
+      empty_read_ms_ = now_ms_;
       return 0;
     }
     err_ = errno;
@@ -73,9 +68,9 @@ ssize_t FdStream::read_some(std::span<uint8_t> buf) {
 
 size_t FdStream::send(std::string_view bytes) {
   const size_t n = std::min(bytes.size(), room());
-  if (out_.empty() && n > 0) queued_us_ = mono_us();
+  if (out_.empty() && n > 0) queued_ms_ = now_ms_;
   out_.append(bytes.substr(0, n));
-  flush();
+  if (out_.size() >= kWriteBlock && !pushed_back_) flush_now();
   return n;
 }
 
@@ -93,7 +88,7 @@ bool FdStream::flush_now() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      queued_us_ = mono_us();
+      queued_ms_ = now_ms_;
       pushed_back_ = true;
       return true;
     }

@@ -11,7 +11,6 @@
 namespace tw {
 
 int64_t mono_ms();
-int64_t mono_us();
 // "what failed: reason" from errno.
 std::string errno_text(std::string_view what, int err);
 
@@ -21,16 +20,15 @@ class FdStream {
   // held (the line pushes back); the queue never grows beyond it.
   static constexpr size_t kQueueMax = 16 * 1024;
   // What is sent waits in the queue and goes to the descriptor in blocks:
-  // when this much has gathered, when the oldest byte has waited kHoldUs, or
+  // when this much has gathered, when the oldest byte has waited kHoldMs, or
   // when the program is about to wait (flush_now). A program sending byte by
   // byte thus costs one write a block, not one a byte.
   static constexpr size_t kWriteBlock = 4096;
-  static constexpr int64_t kHoldUs = 1000;
-  // A read that found nothing is not repeated for this long, unless the
-  // program waited meanwhile (woke): a busy loop asks the descriptor a few
-  // thousand times a second, not at every pass.
-  static constexpr int64_t kBusyReadEveryUs = 500;
-
+  static constexpr int64_t kHoldMs = 1;
+  // A read that found nothing is not repeated within the same millisecond,
+  // unless the program waited meanwhile (woke): a busy loop asks the
+  // descriptor about a thousand times a second, not at every pass.
+  // Both run on the clock of the line's service (tick), read once a pass.
   FdStream() = default;
   explicit FdStream(int fd) { reset(fd); }
   ~FdStream() { reset(); }
@@ -55,7 +53,9 @@ class FdStream {
   // Sends what the descriptor takes of the queue now.
   bool flush_now();
   // The program waited: the next read asks the descriptor at once.
-  void woke() { empty_read_us_ = kNoEmptyRead; }
+  void woke() { empty_read_ms_ = kNoEmptyRead; }
+  // The time of the line's service, for the block and read rules.
+  void tick(int64_t now_ms) { now_ms_ = now_ms; }
   bool pending() const { return !out_.empty(); }
   void wait_writable(int ms);
   int error() const { return err_; }
@@ -65,14 +65,15 @@ class FdStream {
   // A full block goes at once, unless the descriptor just pushed back: then
   // it is offered again a hold later (or at the next wait).
   bool due() const {
-    return (out_.size() >= kWriteBlock && !pushed_back_) || mono_us() - queued_us_ >= kHoldUs;
+    return (out_.size() >= kWriteBlock && !pushed_back_) || now_ms_ - queued_ms_ >= kHoldMs;
   }
 
   int fd_ = -1;
   bool socket_ = false;
   std::string out_;
-  int64_t queued_us_ = 0;  // when the oldest byte of out_ was queued
-  int64_t empty_read_us_ = kNoEmptyRead;
+  int64_t now_ms_ = 0;
+  int64_t queued_ms_ = 0;  // when the oldest byte of out_ was queued
+  int64_t empty_read_ms_ = kNoEmptyRead;
   bool pushed_back_ = false;
   int err_ = 0;
 };

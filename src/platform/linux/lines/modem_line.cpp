@@ -76,6 +76,7 @@ void ModemLine::online_byte(uint8_t b, int64_t now, std::string& wire) {
 }
 
 void ModemLine::service(int64_t now_ms) {
+  sock_.tick(now_ms);
   if (state_ == State::kDialing) dial_progress(now_ms);
   if (state_ == State::kOnline && esc_done_at_ >= 0 && now_ms >= esc_done_at_) {
     esc_done_at_ = -1;

@@ -47,6 +47,7 @@ void TcpLine::hang_up(std::string why) {
 }
 
 void TcpLine::service(int64_t now_ms) {
+  sock_.tick(now_ms);
   if (conn_.busy()) take_outcome(conn_.poll(now_ms));
   if (sock_.is_open() && !sock_.flush()) hang_up(errno_text(host_, sock_.error()) + std::string(kReconnectHint));
 }

@@ -153,6 +153,7 @@ void TtyLine::read_lines_file() {
 bool TtyLine::watching() const { return fd_.is_open() && (has_modem_lines_ || lines_file_); }
 
 void TtyLine::service(int64_t now_ms) {
+  fd_.tick(now_ms);
   if (watch_) {
     if (watch_->take_change()) read_modem_lines();
     if (watch_->refused()) watch_.reset();  // polled from now on
