@@ -11,13 +11,16 @@
 //   byte 2: events (3 bits), typed keys at the end of the text (3 bits)
 //   each event: its kind (2 bits: host sends, CTS down, CTS up, keys) and
 //           the length of its text (3 bits), its time in 5 ms, its text
-//   the send table: pairs of bytes (from, to); the rest: the text
+//   the send table: pairs of bytes (from, to); the rest: the text (its
+//   first 24 bytes under sw2)
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "session/keyboard_poll.h"
+#include "work_clock.h"
 #include "session/send_paths.h"
 
 namespace {
@@ -28,6 +31,7 @@ constexpr const char* kFlow[] = {"N81NN", "N81RN", "N81XN", "N81RN"};
 // ESC at a steady beat ends every hold the events leave open.
 constexpr int64_t kEscEveryMs = 250;
 constexpr int kEscBeats = 80;
+constexpr size_t kSw2Text = 24;
 
 struct Reader {
   const uint8_t* p;
@@ -58,6 +62,10 @@ bool read_events(Reader& in, int count, tw::SendCase& c) {
       e.kind = Kind::kCts;
       e.on = kind == 2;
     } else if (kind == 3) {
+      // The log key opens a file and tells the disk's free space, which is
+      // no part of sending.
+      for (char& k : e.text)
+        if (static_cast<uint8_t>(k) == tw::KeyboardPoll::kLogKey) k = 'L';
       e.kind = Kind::kKeys;
     }
     c.events.push_back(e);
@@ -87,11 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.strans.emplace_back(from, to);
   }
   for (int i = 1; i <= kEscBeats; ++i) c.events.push_back({tw::SendEvent::Kind::kEsc, i * kEscEveryMs, "", false});
-  c.text = in.text(in.left);
+  // Under sw2 every byte takes 10 virtual milliseconds of polls: a short
+  // text shows as much and keeps the runs quick.
+  c.text = in.text(c.sw2 ? std::min(in.left, kSw2Text) : in.left);
   const size_t keys = std::min<size_t>((e >> 3) & 7, c.text.size());
   c.keys = c.text.substr(c.text.size() - keys);
   c.text.resize(c.text.size() - keys);
-  const std::string diff = tw::send_paths_differ(c, kStrides[(b >> 5) & 7]);
+  const std::string diff = tw::send_paths_differ(c, kStrides[(b >> 5) & 7], tw::fuzz::scratch_dir("send_paths"));
   if (!diff.empty()) {
     std::fprintf(stderr, "the strided sender differs: %s\n", diff.c_str());
     std::abort();

@@ -56,7 +56,10 @@ struct SendOutcome {
 struct SendRig : ProgramRig {
   SimLine& line = attach_sim_line(m);
 
-  SendRig(const SendCase& c, int stride) {
+  // dir: the program's files (a log the hot key opens goes there).
+  SendRig(const SendCase& c, int stride, const std::string& dir) {
+    m.files.set_root(dir);
+    m.files.set_current_dir(dir);
     m.service_stride = stride;
     Settings& s = p.settings;
     s.rsmode = c.rsmode;
@@ -121,8 +124,8 @@ inline std::string send_difference(const SendOutcome& a, const SendOutcome& b) {
 }
 
 // The case sent byte by byte and with the stride, compared.
-inline std::string send_paths_differ(const SendCase& c, int stride) {
-  SendRig by_byte(c, 1), strided(c, stride);
+inline std::string send_paths_differ(const SendCase& c, int stride, const std::string& dir) {
+  SendRig by_byte(c, 1, dir), strided(c, stride, dir);
   return send_difference(by_byte.run(c), strided.run(c));
 }
 

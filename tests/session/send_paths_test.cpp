@@ -8,6 +8,7 @@
 
 #include "platform/encoding.h"
 #include "send_paths.h"
+#include "support/temp_dir.h"
 
 namespace tw {
 namespace {
@@ -21,6 +22,7 @@ std::string long_text() {
 }
 
 TEST(SendPaths, EveryStrideSendsWhatByteByByteSends) {
+  test::TempDir dir;
   const std::string kanji = sjis("日本語のテキスト、ｶﾀｶﾅ混じり。") + "abc";
   struct Named {
     std::string name;
@@ -85,7 +87,7 @@ TEST(SendPaths, EveryStrideSendsWhatByteByByteSends) {
   add("ESC already typed", "abc", [](SendCase& c) { c.events = {{Kind::kKeys, 0, "q"}, {Kind::kEsc, 0, ""}}; });
   for (const Named& n : cases) {
     for (const int stride : {2, 7, 64}) {
-      EXPECT_EQ(send_paths_differ(n.c, stride), "") << n.name << ", stride " << stride;
+      EXPECT_EQ(send_paths_differ(n.c, stride, dir.path()), "") << n.name << ", stride " << stride;
     }
   }
 }
@@ -94,7 +96,8 @@ TEST(SendPaths, EveryStrideSendsWhatByteByByteSends) {
 TEST(SendPaths, ADifferenceOnTheLineIsFound) {
   SendCase c;
   c.text = "abc";
-  SendRig a(c, 1), b(c, 1);
+  test::TempDir dir;
+  SendRig a(c, 1, dir.path()), b(c, 1, dir.path());
   SendOutcome x = a.run(c), y = b.run(c);
   EXPECT_EQ(send_difference(x, y), "");
   y.sent += "d";
