@@ -73,6 +73,22 @@ class Recognizer {
     state_ = t.next;
     return {t.complete, t.fault, t.alive};
   }
+  // How many leading bytes of a run only carry the sequence on: each keeps
+  // a pattern going and completes or faults none. Those are taken (the
+  // state is as if fed them one by one); the byte that would end or decide
+  // something is not. The reference walk takes none.
+  size_t feed_open(const uint8_t* bytes, size_t n) {
+    if (reference_walk) return 0;
+    size_t k = 0;
+    uint8_t st = state_;
+    for (; k < n; ++k) {
+      const Transition& t = kTable.next[st][kTable.byte_class[bytes[k]]];
+      if (t.complete != 0 || t.fault != 0 || !t.alive) break;
+      st = t.next;
+    }
+    state_ = st;
+    return k;
+  }
   void reset() {
     state_ = 0;
     walk_ = Walk{};

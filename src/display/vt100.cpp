@@ -119,6 +119,14 @@ int Vt100::esc_feed(uint8_t c) {
   return 0;
 }
 
+size_t Vt100::esc_feed_run(std::span<const uint8_t> bytes) {
+  if (quiet_ != Quiet::kNone || seq_.empty()) return 0;  // the first byte decides a quiet string
+  const size_t room = kSequenceMax - 1 > seq_.size() ? kSequenceMax - 1 - seq_.size() : 0;
+  const size_t k = recognizer.feed_open(bytes.data(), std::min(bytes.size(), room));
+  seq_.append(reinterpret_cast<const char*>(bytes.data()), k);
+  return k;
+}
+
 namespace {
 constexpr bool is_parameter(uint8_t c) { return c >= 0x30 && c <= 0x3F; }
 constexpr bool is_intermediate(uint8_t c) { return c >= 0x20 && c <= 0x2F; }

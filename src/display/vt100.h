@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,11 @@ class Vt100 {
   // One byte after ESC: 1 while the sequence goes on, 0 when it has ended.
   // ESC itself ends an open sequence as unrecognised and returns 1.
   int esc_feed(uint8_t c);
+  // The leading bytes of a run that esc_feed would take one by one only to
+  // carry the open sequence on (no pattern ends, nothing is shown or run):
+  // taken in one loop; returns how many. 0 where the next byte must go
+  // through esc_feed (it may end the sequence; a quiet sequence or string).
+  size_t esc_feed_run(std::span<const uint8_t> bytes);
   void esc_reset();
   // The pesc listing: "cnt=%d,'%s'\n" for each entry, newest first.
   void esc_list_unrecognised();

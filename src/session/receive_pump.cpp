@@ -41,7 +41,9 @@ uint16_t Pump::pump_byte(uint8_t x) {
 }
 
 size_t Pump::pump_text(std::span<const uint8_t> bytes) {
-  if (esc_state != 0 || bytes.empty()) return 0;
+  if (bytes.empty()) return 0;
+  if (esc_state == 1) return pump_escape(bytes);
+  if (esc_state != 0) return 0;
   if (p_.settings.vt102 && p_.vt.modes.insert) return 0;  // each character inserts
   if (!p_.kanji.kanji_passes_ascii() || bytes[0] > 0x7E) return pump_pairs(bytes);
   if (!is_text(bytes[0])) return 0;
@@ -115,6 +117,25 @@ size_t Pump::show_pairs(std::span<const uint8_t> shown, size_t n) {
     const int row_end = s.atwrap && con.con_where_y() == bottom_margin() ? kCols - 1 : kCols;
     n = con.con_fast_pairs(shown.first(n), row_end);
   }
+  return n;
+}
+
+// The bytes of an open sequence that only carry it on go to the emulator in
+// one loop; the byte that may end it (and run its handler, which may send a
+// reply) goes by itself, as do control codes. Each byte is also logged raw,
+// counted and watched, as pump_byte does, and the run stops short of the
+// byte that starts the auto start.
+size_t Pump::pump_escape(std::span<const uint8_t> bytes) {
+  size_t n = 0;
+  while (n < bytes.size() && !is_control(bytes[n])) ++n;
+  n = std::min({n, p_.autostart.run_before_start(bytes.first(n)), quiet_log_room()});
+  if (n == 0) return 0;
+  n = p_.vt.esc_feed_run(bytes.first(n));
+  if (n == 0) return 0;
+  const std::span<const uint8_t> run = bytes.first(n);
+  if (p_.settings.rawlog) p_.log.put_run(run);
+  for (const uint8_t x : run) counters.count(x);
+  p_.autostart.feed_run(run);
   return n;
 }
 

@@ -43,13 +43,15 @@ class Pump {
   // to the end of the screen row and short of a byte that would start the
   // auto start), pumped as pump_byte would pump each, every output fed once
   // with the run. Returns how many bytes were taken (0: pump the next one by
-  // itself).
+  // itself). Inside an escape sequence: the bytes that carry it on, short
+  // of the one that may end it.
   size_t pump_text(std::span<const uint8_t> bytes);
 
  private:
   size_t pump_pairs(std::span<const uint8_t> bytes);
   size_t pump_utf8(std::span<const uint8_t> bytes);
   size_t show_pairs(std::span<const uint8_t> shown, size_t n);
+  size_t pump_escape(std::span<const uint8_t> bytes);
   // With echo off, how much of a run may go before the session log's next write.
   size_t quiet_log_room() const;
   void feed_run(std::span<const uint8_t> raw, std::span<const uint8_t> shown);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sim/sim_line.h"
 #include "platform/sim/sim_printer_device.h"
 #include "platform/sim/sim_processes.h"
 #include "session_rig.h"
@@ -17,6 +18,7 @@ namespace tw {
 struct PathRig : SessionRig {
   SimPrinterDevice prn;
   SimProcesses procs{host};  // the fuzz target's inputs start no process
+  SimLine& line = attach_sim_line(m);  // where the emulator's answers go
   explicit PathRig(const std::function<void(Program&)>& set) {
     m.use_printer(prn);
     m.use_processes(procs);
@@ -68,6 +70,11 @@ inline std::string path_difference(PathRig& a, PathRig& b) {
   if (x.g != y.g || x.gl != y.gl || x.gr != y.gr || x.single_shift != y.single_shift) return "code set";
   if (a.p.vt.attr != b.p.vt.attr) return "attribute" + num(a.p.vt.attr, b.p.vt.attr);
   if (a.p.vt.top_margin != b.p.vt.top_margin || a.p.vt.bottom_margin != b.p.vt.bottom_margin) return "margins";
+  if (a.line.sent() != b.line.sent()) return "answers: \"" + a.line.sent() + "\" against \"" + b.line.sent() + "\"";
+  const UnrecognisedList &u = a.p.vt.unrecognised(), &w = b.p.vt.unrecognised();
+  if (u.size() != w.size()) return "unrecognised sequences" + num(u.size(), w.size());
+  for (int i = 0; i < u.size(); ++i)
+    if (u[i].text != w[i].text || u[i].count != w[i].count) return "unrecognised sequence " + u[i].text;
   for (int v = 0; v < ByteCounters::kValues; ++v) {
     const auto x = static_cast<uint8_t>(v);
     if (a.p.pump.counters.at(x) != b.p.pump.counters.at(x))

@@ -128,6 +128,60 @@ double runs_against_bytes(const char* name, const std::function<void(Program&)>&
   return total == 0 ? 0.0 : static_cast<double>(in_runs) / static_cast<double>(total);
 }
 
+// Escape sequences only: long parameter lists, private and colour forms,
+// strings, answers asked for, unknown and over-long ones, sequences cut by
+// a control code, by ESC or by the text's end, a trigger of the auto start
+// inside one. The bytes that carry an open sequence on go in runs.
+std::string sequence_text(uint32_t seed, size_t pieces) {
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  const std::vector<std::string> fixed = {
+      "\x1B[1;2;3;4;5;7;22;24;27m", "\x1B[?1049h", "\x1B[?25l", "\x1B[38;5;196;48;2;1;2;3m", "\x1B[38:5:12m",
+      "\x1B]0;a window title\x07", "\x1B]2;title\x1B\\", "\x1BP1$r0m\x1B\\", "\x1B[c", "\x1B[6n", "\x1B[5n",
+      "\x1BZ", "\x1B[0c", "\x1B[1;2;3y", "\x1B[12\r34H", "\x1B[5\x1B[6n", "\x1B[24;1H", "\x1B[3;22r",
+      "\x1B#8", "\x1B(0", "\x1B(B", "\x1B[>c", "\x1B[=5h", "\x1B[1 q", "\x1B[!p", "\x1B[?1;2;3;4;5;6;7;8;9;10$y",
+      "\x1B[", "\x1Bgin: ", "\x1B[7\x08m", "\x1B[9\xE6\x97\xA5"};
+  std::string s;
+  for (size_t i = 0; i < pieces; ++i) {
+    if (pick(5) == 0) {  // an over-long one
+      s += "\x1B[";
+      s += std::string(20 + pick(40), static_cast<char>('0' + pick(10)));
+      s += pick(2) ? "m" : ";";
+      continue;
+    }
+    s += fixed[pick(fixed.size())];
+  }
+  return s;
+}
+
+TEST(PumpText, EscapeRunsLeaveWhatByteByByteLeaves) {
+  const struct {
+    const char* name;
+    std::function<void(Program&)> set;
+  } cases[] = {
+      {"defaults", [](Program&) {}},
+      {"quiet escapes", [](Program& p) { p.settings.quietesc = 1; }},
+      {"raw log, echo off", [](Program& p) {
+         p.settings.rawlog = 1;
+         p.settings.echo = 0;
+       }},
+      {"auto start armed in a sequence", [](Program& p) { p.autostart.set_auto_start("gin: ", ""); }},
+      {"vt100 off", [](Program& p) { p.settings.vt100 = 0; }},
+  };
+  for (const auto& c : cases) {
+    size_t in_runs = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      PathRig runs(c.set), bytes(c.set);
+      const std::string text = sequence_text(seed, 120);
+      in_runs += runs.feed_runs(text);
+      bytes.receive(text);
+      EXPECT_EQ(path_difference(runs, bytes), "") << c.name << ", seed " << seed;
+    }
+    // Only sequences were sent: what went in runs went through the escape run path.
+    EXPECT_GT(in_runs, 0u) << c.name;
+  }
+}
+
 // Japanese host text in the line's code: long stretches of kanji pairs (JIS
 // after ESC $ B or ESC $ @, in GL or in GR after ESC $ ) B; EUC; Shift-JIS),
 // some of odd length, cut by line ends and other controls, sequences,
