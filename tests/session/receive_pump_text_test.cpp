@@ -167,6 +167,10 @@ TEST(PumpText, EscapeRunsLeaveWhatByteByByteLeaves) {
        }},
       {"auto start armed in a sequence", [](Program& p) { p.autostart.set_auto_start("gin: ", ""); }},
       {"vt100 off", [](Program& p) { p.settings.vt100 = 0; }},
+      {"vt102 with quiet escapes", [](Program& p) {
+         p.settings.vt102 = 1;
+         p.settings.quietesc = 1;
+       }},
   };
   for (const auto& c : cases) {
     size_t in_runs = 0;
