@@ -300,7 +300,17 @@ bool LinuxHost::read_input(Keyboard& kbd) {
   last_input_us_ = us;
   DecodedInput in;
   std::array<char, kReadChunk> buf;
-  for (;;) {
+  // A long paste waits in the terminal while the key queue is half full:
+  // read on, its keys (a function key's definition is longer than its
+  // sequence) would not all fit, and keys are never dropped.
+  input_held_ = false;
+  size_t decoded = 0;  // bytes of the keys decoded so far
+  for (size_t counted = 0;;) {
+    for (; counted < in.keys.size(); ++counted) decoded += std::max<size_t>(1, in.keys[counted].bytes.size());
+    if (kbd.pending() + decoded > Keyboard::kQueueCapacity / 2) {
+      input_held_ = true;
+      break;
+    }
     const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
     if (n <= 0) break;
     decoder_.feed(std::string_view(buf.data(), static_cast<size_t>(n)), now_ms(), in);
@@ -351,7 +361,9 @@ void LinuxHost::draw() {
 
 void LinuxHost::wait(int64_t deadline_ms, std::span<const int> fds, bool /*want_key*/) {
   std::vector<pollfd> p;
-  if (taken_ || plain_keys_) p.push_back(pollfd{STDIN_FILENO, POLLIN, 0});
+  // Input held back for a full key queue is not waited on: the program
+  // takes keys again before it reads more.
+  if ((taken_ || plain_keys_) && !input_held_) p.push_back(pollfd{STDIN_FILENO, POLLIN, 0});
   if (signal_fd_ >= 0) p.push_back(pollfd{signal_fd_, POLLIN, 0});
   for (int fd : fds) p.push_back(pollfd{fd, POLLIN, 0});
   // Every wait passes the deadlines it has (time-outs through wake_at and

@@ -70,6 +70,7 @@ class LinuxHost final : public Host {
 
   int64_t last_input_us_ = INT64_MIN / 2;
   int64_t clock_us_ = 0;  // the monotonic clock at the last now_ms()
+  bool input_held_ = false;  // the terminal was not read on: the key queue is half full
   bool taken_ = false;
   bool released_ = false;  // handed to a child program: no frame takes it back
   bool headless_ = false;
