@@ -20,8 +20,14 @@ bool KeyboardPoll::is_hot(int key) const {
   return p_.viewer.is_open();
 }
 
-int KeyboardPoll::kbd_poll() {
-  const int key = p_.m.dos_key_nowait();
+int KeyboardPoll::kbd_poll() { return take(p_.m.dos_key_nowait()); }
+
+int KeyboardPoll::kbd_poll_typed_ahead() {
+  p_.m.service_between_bytes();
+  return take(p_.m.keyboard.read_nowait());
+}
+
+int KeyboardPoll::take(int key) {
   if (key < 0) return kNone;
   if (key == keycode::kLog) {
     p_.log.toggle();  // the menu's L does the same

@@ -19,6 +19,9 @@ class KeyboardPoll {
 
   // The next key (0-255) or kNone; hot keys are acted on and give kNone.
   int kbd_poll();
+  // kbd_poll while more keys wait (a paste): the machine is serviced as
+  // service_between_bytes says, not at every key.
+  int kbd_poll_typed_ahead();
   // The poll of a sender between two bytes: it takes ESC and the hot keys
   // (and the keys queued before an ESC); any other key stays queued for
   // whoever reads keys next, so typing while a text goes out loses nothing.
@@ -32,6 +35,9 @@ class KeyboardPoll {
   bool is_hot(int key) const;
 
  private:
+  // The hot keys and the key-state translations of a key read.
+  int take(int key);
+
   Program& p_;
 };
 

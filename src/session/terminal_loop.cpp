@@ -73,16 +73,19 @@ int Terminal::run_turns() {
     p_.m.work.fkey_line = p_.settings.sw1 ? 0 : 1;
     p_.fkeys.fkey_label_follow();
     bool busy = false;
+    // Keys waiting (a paste) are sent one a turn; the machine is looked at
+    // between them at its stride (every turn on the simulated one).
+    const bool typed_ahead = p_.m.keyboard.pending() > 1;
     if (p_.bg_redial.active()) {
       if (p_.settings.bgauto && p_.serial.rs_carrier()) {
         p_.con.con_stuff_keys("A");  // the menu's A command takes the connected line
         return kTypedAhead;
       }
     } else {
-      busy = receive(limit);
+      busy = receive(limit, typed_ahead);
     }
     p_.log.write_out();  // what the turn gave the log goes to the file at once
-    const int key = p_.kbd.kbd_poll();
+    const int key = typed_ahead ? p_.kbd.kbd_poll_typed_ahead() : p_.kbd.kbd_poll();
     if (key < 0) {
       if (p_.con.con_peek_stuffed()) return kTypedAhead;
       // A turn that found bytes goes on at once; only an empty one may sleep.
@@ -133,7 +136,7 @@ void Terminal::fit_terminal() {
   }
 }
 
-bool Terminal::receive(int limit) {
+bool Terminal::receive(int limit, bool typed_ahead) {
   bool any = false;
   // A file fed by rsfile gives one byte a turn, before the line.
   const int b = p_.waits.rsfile_byte();
@@ -150,7 +153,7 @@ bool Terminal::receive(int limit) {
   const bool timed = limit == kTimedTurn;
   const int64_t end = timed ? p_.m.now_ms() + kTimedTurnMs : 0;
   size_t budget = timed ? SIZE_MAX : static_cast<size_t>(limit);
-  while (budget > 0 && serial.rs_available()) {
+  while (budget > 0 && (typed_ahead ? serial.rs_available_between_bytes() : serial.rs_available())) {
     const size_t run = std::min(budget, ring.waiting());
     size_t i = 0;
     while (i < run && !ring.empty()) {

@@ -43,8 +43,9 @@ class Terminal {
   // The turns of terminal_loop; what a key's local echo gave the log is
   // written when the loop ends.
   int run_turns();
-  // Receives one turn's share; true when anything came.
-  bool receive(int limit);
+  // Receives one turn's share; true when anything came. typed_ahead: the
+  // machine is serviced at its stride, not at every call.
+  bool receive(int limit, bool typed_ahead);
   int on_key(int key);
   int on_special(bool shift);
   bool on_vt102_key(int key, bool shift);

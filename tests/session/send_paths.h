@@ -38,6 +38,7 @@ struct SendCase {
   std::vector<std::pair<uint8_t, uint8_t>> strans;  // entries of the send table
   std::string text;                                 // one send_string
   std::string keys;                                 // then each through send_key
+  std::string pasted;  // then typed at once into the terminal loop, ESC after it
   std::vector<SendEvent> events;
 };
 
@@ -95,6 +96,10 @@ struct SendRig : ProgramRig {
     try {
       o.result = p.sender.send_string(c.text);
       for (const char k : c.keys) p.sender.send_key(static_cast<uint8_t>(k));
+      if (!c.pasted.empty()) {
+        host.type(c.pasted + "\x1B");
+        p.term.terminal_loop();
+      }
     } catch (const SimStuck& e) {
       o.stuck = e.what();
     }

@@ -3,7 +3,8 @@
 // flags and indicators, for every setting that changes the bytes or their
 // holds: each code of the kanji encoder (with its paced sequences), local
 // echo, the send table, line ends, sw2, selfloop, XON/XOFF and CTS holds,
-// ESC between bytes, keys typed meanwhile and the host's bytes shown.
+// ESC between bytes, keys typed meanwhile and the host's bytes shown; and a
+// paste the terminal loop sends key by key.
 #include <gtest/gtest.h>
 
 #include "platform/encoding.h"
@@ -84,6 +85,17 @@ TEST(SendPaths, EveryStrideSendsWhatByteByByteSends) {
   add("keys typed meanwhile stay queued", long_text(),
       [](SendCase& c) { c.events = {{Kind::kKeys, 0, "typed"}}; });
   add("a line that takes nothing", std::string(5000, 's'), [](SendCase& c) { c.tx_stuck = true; });
+  add("a paste into the terminal, echoed, with the host's text", "", [&](SendCase& c) {
+    c.skanji = kCodeJis;
+    c.localecho = true;
+    c.pasted = long_text();
+    c.events = {{Kind::kHostSends, 0, std::string(500, 'e') + "\r\n"}};
+  });
+  add("a paste held by XOFF", "", [](SendCase& c) {
+    c.rsmode = "N81XN";
+    c.pasted = long_text();
+    c.events = {{Kind::kHostSends, 0, "\x13"}, {Kind::kHostSends, 30, "\x11"}};
+  });
   add("ESC already typed", "abc", [](SendCase& c) { c.events = {{Kind::kKeys, 0, "q"}, {Kind::kEsc, 0, ""}}; });
   for (const Named& n : cases) {
     for (const int stride : {2, 7, 64}) {
