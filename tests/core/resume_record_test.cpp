@@ -50,6 +50,28 @@ TEST(ResumeRecord, TheScreenAndTheModesComeBackInTheNextRun) {
   EXPECT_TRUE(in_history);
 }
 
+// The user-defined characters a UTF-8 host's text left on the screen do not
+// outlive the run: the record keeps their Shift-JIS stand-ins (the geta mark
+// for an emoji), and the next run takes it instead of refusing it.
+TEST(ResumeRecord, AUtf8HostsCharactersComeBackAsTheirShiftJisForms) {
+  ScrollHome home;
+  {
+    ResumeRig r(home);
+    r.p.settings.rkanji = kCodeUtf8;
+    r.receive("αé😀z\r\n");
+    r.p.settings.rkanji = kCodeSjis;  // a record of the UTF8 code is not taken back
+    r.p.resume.resume_save();
+    r.p.scroll.scroll_keep();
+  }
+  ResumeRig next(home);
+  next.p.resume.resume_load();
+  EXPECT_EQ(next.p.settings.rkanji, kCodeSjis) << "the record was taken";
+  // One-column ones keep their stand-in's left half alone in their cell (é
+  // the geta mark's), the emoji the geta mark's two halves.
+  EXPECT_NE(screen_text(next.m.vram).find("α〓〓z"), std::string::npos) << screen_text(next.m.vram);
+  EXPECT_EQ(next.m.vram.ch(0, 3, 4), 'z') << "each kept its columns";
+}
+
 TEST(ResumeRecord, ShiftHeldOrABadRecordGivesAFreshScreen) {
   const struct {
     const char* what;
