@@ -12,10 +12,14 @@ namespace tw {
 // Every member exists here, so each callback can be joined to its peer.
 Program::Program(Machine& machine) : m(machine), serial(*this, machine) {
   // The serial driver's reports and questions.
-  serial.hooks.rx_line_byte = [this](uint8_t b) { pump.pump_byte(b); };  // no line-end completion
+  serial.hooks.pump_byte = [this](uint8_t b) { pump.pump_byte(b); };  // no line-end completion
+  serial.hooks.rx_line_byte = [this](uint8_t b) { pump.rx_line_byte(b); };
   serial.hooks.carrier_rose = [this] { access.carrier_rose(); };
   serial.hooks.carrier_fell = [this] { access.carrier_fell(); };
   serial.hooks.kbd_poll = [this] { return kbd.kbd_poll(); };
+  serial.hooks.kbd_poll_while_sending = [this] { return kbd.kbd_poll_while_sending(); };
+  serial.hooks.is_hot = [this](int key) { return kbd.is_hot(key); };
+  serial.hooks.bg_redial_active = [this] { return bg_redial.active(); };
   serial.hooks.batch_abort = [this] { return batch.batch_abort; };
   serial.hooks.set_batch_abort = [this] { batch.batch_abort = true; };
   serial.hooks.line_message = [this](const std::string& text) { ui.ui_message(text); };

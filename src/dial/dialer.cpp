@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "batch/seconds_timer.h"
+#include "commands/comm_commands.h"
 #include "console/key_codes.h"
 #include "core/program.h"
 #include "dial/result_words.h"
@@ -338,7 +339,8 @@ void Dialer::list_run() {
     if (r != kConnected) cancel();
     else list.remove(index);
     if (dial_time_limit_passed()) {
-      p_.dispatcher.dispatch("onhook", 1);
+      std::string no_args;
+      cmd_onhook(p_, no_args, 1);
       return;
     }
     if (!(s.nostop && !list.empty() && r == kConnected && !p_.serial.rs_carrier())) return;

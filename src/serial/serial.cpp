@@ -41,7 +41,7 @@ void Serial::rs_setup() {
     };
   }
   mode_ = parse_rsmode(s_.rsmode);
-  if (!p_.bg_redial.active()) c.irq4 = receive_handler();
+  if (!hooks.bg_redial_active()) c.irq4 = receive_handler();
   // The host's XON and XOFF act at once also while RTS holds the data back.
   c.rx_while_held = nullptr;
   if (mode_.flow && mode_.xon) c.rx_while_held = [this](uint8_t b) { return flow_byte(b); };
@@ -239,7 +239,7 @@ void Serial::rs_skip(size_t n) {
 int Serial::poll_key() {
   // The sender's poll: ESC and the hot keys; a key typed meanwhile stays
   // queued for the terminal instead of being thrown away here.
-  const int k = p_.kbd.kbd_poll_while_sending();
+  const int k = hooks.kbd_poll_while_sending();
   if (k < 0) m_.idle();
   return k;
 }
@@ -249,12 +249,12 @@ bool Serial::tx_ready() { return m_.serial.in(port::kUsartCommand) & usart::kTxR
 bool Serial::wait_turn() {
   const int next = m_.bios_key_sense();
   if (m_.keyboard.queued(kEsc)) return true;
-  if (next >= 0 && p_.kbd.is_hot(next)) p_.kbd.kbd_poll();  // a hot key acts; any other key waits
+  if (next >= 0 && hooks.is_hot(next)) hooks.kbd_poll();  // a hot key acts; any other key waits
   if (!in_wait_) {
     // What the host sends meanwhile is shown; a reply it provokes goes
     // through a nested wait that leaves the ring alone.
     in_wait_ = true;
-    for (int i = 0; i < kShownPerTurn && rs_available(); ++i) p_.pump.rx_line_byte(static_cast<uint8_t>(rs_get()));
+    for (int i = 0; i < kShownPerTurn && rs_available(); ++i) hooks.rx_line_byte(static_cast<uint8_t>(rs_get()));
     in_wait_ = false;
   }
   m_.wake_at(m_.now_ms() + 5);
@@ -302,7 +302,7 @@ bool Serial::send_polled(uint8_t b) {
 
 void Serial::rs_put(uint8_t b) {
   if (s_.selfloop) {
-    hooks.rx_line_byte(b);
+    hooks.pump_byte(b);
     return;
   }
   while (!rs_cts()) {
@@ -324,7 +324,7 @@ void Serial::rs_put(uint8_t b) {
 
 void Serial::rs_put_raw(uint8_t b) {
   if (s_.selfloop) {
-    hooks.rx_line_byte(b);
+    hooks.pump_byte(b);
     return;
   }
   send_polled(b);

@@ -46,10 +46,14 @@ class Serial {
   // Where the driver reaches into parts of the program that are joined to it
   // from outside; each has a harmless default.
   struct Hooks {
-    std::function<void(uint8_t)> rx_line_byte;  // `selfloop`: the receive pump's entry
+    std::function<void(uint8_t)> pump_byte;     // `selfloop`: the receive pump's entry
+    std::function<void(uint8_t)> rx_line_byte;  // the pump's entry for the host's bytes while a sender waits
     std::function<void()> carrier_rose;         // access record: a call began
     std::function<void()> carrier_fell;         // access record: a call ended
     std::function<int()> kbd_poll;              // keyboard poll with the hot keys
+    std::function<int()> kbd_poll_while_sending;
+    std::function<bool(int)> is_hot;            // does this key act wherever the program is?
+    std::function<bool()> bg_redial_active;     // background redialing owns the line
     std::function<bool()> batch_abort;          // is `batch_abort` set?
     std::function<void()> set_batch_abort;
     std::function<void(const std::string&)> line_message;  // a line's trouble, shown once

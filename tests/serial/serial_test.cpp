@@ -286,7 +286,7 @@ TEST(SerialReceive, TheHostsXonIsSeenWhileRtsHoldsTheDataBack) {
 TEST(SerialSend, SelfloopFeedsThePumpAndSendsNothing) {
   SerialRig r;
   std::string pumped;
-  r.s.hooks.rx_line_byte = [&](uint8_t b) { pumped.push_back(static_cast<char>(b)); };
+  r.s.hooks.pump_byte = [&](uint8_t b) { pumped.push_back(static_cast<char>(b)); };
   r.p.settings.selfloop = 1;
   r.s.rs_put('a');
   r.s.rs_put_raw('b');
