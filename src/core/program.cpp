@@ -45,6 +45,7 @@ Program::Program(Machine& machine) : m(machine), serial(*this, machine) {
   // The kanji encoder's way to the line.
   kanji.hooks.rs_put = [this](uint8_t b) { serial.rs_put(b); };
   kanji.hooks.send_string_paced = [this](std::string_view s) { sender.send_string_paced(s); };
+  vt.send_sequence = [this](std::string_view s) { sender.send_sequence(s); };
 
   editor.links.home_dir = [this] { return state.program_dir; };
   editor.links.batch_status_row = [this] { return batch.batch_running && settings.verbose; };

@@ -263,7 +263,7 @@ void Vt100::send_pending_reply() {
   // Sent whole, like the sequence of a key: a byte from the host must not
   // reach the emulator while it is still answering, and neither ESC nor a
   // stale abort flag may cut an answer short.
-  p_.sender.send_sequence(text);
+  if (send_sequence) send_sequence(text);
 }
 
 }  // namespace tw

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +32,10 @@ class Vt100 {
   explicit Vt100(Program& p);
   Vt100(const Vt100&) = delete;
   Vt100& operator=(const Vt100&) = delete;
+
+  // Where the emulator's answers to the host go: sent whole through the
+  // senders, set by the program when it is put together; an empty hook drops them.
+  std::function<void(std::string_view)> send_sequence;
 
   // Scroll region, rows counted from 1; the terminal reset sets it again.
   // Until then the region of the 25-row screen every program starts on.
