@@ -57,6 +57,18 @@ Program::Program(Machine& machine) : m(machine), serial(*this, machine) {
   help.links.home_dir = [this] { return state.program_dir; };
   help.links.last_command_key = [this] { return menu.last_command_key(); };
 
+  connect_startup_steps();
+
+  // A signal that asks the program to end takes the same way out as quitting.
+  m.on_end_asked = [this] {
+    if (state.stage == ProgramState::Stage::kLeft) return false;
+    way_out();
+    return true;
+  };
+}
+
+// The start-up sequence's steps, each bound to the module that does it.
+void Program::connect_startup_steps() {
   StartupSteps& s = startup.steps;
   s.dial_set_time_limit = [this](int minutes) { dialer.set_dial_time_limit(minutes); };
   s.terminal_reset = [this] { term.terminal_reset(); };
@@ -84,13 +96,6 @@ Program::Program(Machine& machine) : m(machine), serial(*this, machine) {
   s.fkey_label_set = [this](int set) { fkeys.set_label_set(set); };
   s.terminal_loop = [this] { return term.terminal_loop(); };
   s.command_menu = [this](int shown) { menu.command_menu(shown); };
-
-  // A signal that asks the program to end takes the same way out as quitting.
-  m.on_end_asked = [this] {
-    if (state.stage == ProgramState::Stage::kLeft) return false;
-    way_out();
-    return true;
-  };
 }
 
 int Program::main(int argc, char** argv) {

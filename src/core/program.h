@@ -110,6 +110,9 @@ class Program {
   Upload upload{*this};
   KeyMacros macros{*this};
   TranslationCommands trans_cmds{*this};
+
+ private:
+  void connect_startup_steps();
 };
 
 }  // namespace tw
