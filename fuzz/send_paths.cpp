@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/key_codes.h"
 #include "session/keyboard_poll.h"
 #include "work_clock.h"
 #include "session/send_paths.h"
@@ -65,7 +66,7 @@ bool read_events(Reader& in, int count, tw::SendCase& c) {
       // The log key opens a file and tells the disk's free space, which is
       // no part of sending.
       for (char& k : e.text)
-        if (static_cast<uint8_t>(k) == tw::KeyboardPoll::kLogKey) k = 'L';
+        if (static_cast<uint8_t>(k) == tw::keycode::kLog) k = 'L';
       e.kind = Kind::kKeys;
     }
     c.events.push_back(e);
