@@ -61,6 +61,18 @@ wait_pane() {  # SESSION TEXT SECONDS
 }
 
 # The median of the numbers on standard input, one a line.
+# wait_file FILE SECONDS: until the counting host has written its figure.
+wait_file() {  # FILE SECONDS
+  local i
+  for ((i = 0; i < $2 * 20; i++)); do
+    [ -f "$1" ] && return 0
+    sleep 0.05
+  done
+  echo "timed out waiting for the host's figure" >&2
+  tm capture-pane -p -t u >&2 || true
+  return 1
+}
+
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }

@@ -39,17 +39,6 @@ os.rename(out + ".part", out)
 time.sleep(600)
 PY
 
-wait_file() {  # FILE SECONDS
-  local i
-  for ((i = 0; i < $2 * 20; i++)); do
-    [ -f "$1" ] && return 0
-    sleep 0.05
-  done
-  echo "timed out waiting for the host's figure" >&2
-  tm capture-pane -p -t u >&2 || true
-  return 1
-}
-
 run_one() {  # PROGRAM: KB/s as the host saw them
   local prog=$1 result="$tmp/result-$RANDOM"
   rm -f "$tmp/tty"

@@ -63,17 +63,6 @@ for line in open(sys.argv[2], "rb"):
         got += os.read(fd, 4096)
 PY
 
-wait_file() {  # FILE SECONDS
-  local i
-  for ((i = 0; i < $2 * 20; i++)); do
-    [ -f "$1" ] && return 0
-    sleep 0.05
-  done
-  echo "timed out waiting for the host's figure" >&2
-  tm capture-pane -p -t u >&2 || true
-  return 1
-}
-
 # The Tarnwick of the pane (not tmux, not the shell before it).
 tarnwick_pid() {
   local p i
