@@ -11,7 +11,7 @@ Machine::Machine(Host& host) : serial(bios, host), host_(host) {
   vectors.fast_putc = OwnFastPutc{&console};
   console.on_bell = [this] { host_.beep(); };
   restart_ticks(host_.now_ms());
-  ChildHooks& h = posix_processes_.hooks;
+  ChildHooks& h = child_hooks_;
   h.serve = [this](std::span<const int> fds) { serve_child(fds); };
   h.key = [this] { return keyboard.read_nowait(); };
   h.show = [this](uint8_t ch) { int29(ch); };

@@ -80,14 +80,15 @@ class Machine {
   // simulated line of their own).
   LineOpener line_opener;
 
-  // Program execution; tests put a simulated one in place (it gets the
-  // machine's hooks for its children).
+  // Program execution: program entry hands in the real one, a test a
+  // simulated one (it gets the machine's hooks for its children); a machine
+  // given none starts nothing.
   Processes& processes() { return *processes_; }
   void use_processes(Processes& p) {
-    p.hooks = processes_->hooks;
+    p.hooks = child_hooks_;
     processes_ = &p;
   }
-  // The printer; tests put a simulated one in place.
+  // The printer, handed in the same way; a machine given none drops every byte.
   PrinterDevice& printer() { return *printer_; }
   void use_printer(PrinterDevice& p) { printer_ = &p; }
 
@@ -179,10 +180,11 @@ class Machine {
   Host& host_;
   bool ending_ = false;
   PortRelay port_;
-  PosixProcesses posix_processes_{host_, env};
-  Processes* processes_ = &posix_processes_;
-  PosixPrinterDevice posix_printer_{env};
-  PrinterDevice* printer_ = &posix_printer_;
+  ChildHooks child_hooks_;
+  NoProcesses no_processes_;
+  Processes* processes_ = &no_processes_;
+  NoPrinter no_printer_;
+  PrinterDevice* printer_ = &no_printer_;
   int empty_polls_ = 0;
   int between_bytes_ = 0;  // calls of service_between_bytes before the next service
   int64_t wake_ = kNever;

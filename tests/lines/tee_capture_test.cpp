@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/processes.h"
+#include "platform/linux/posix_processes.h"
 #include "serial/serial_rig.h"
 
 namespace tw {

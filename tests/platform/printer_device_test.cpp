@@ -1,6 +1,6 @@
 // The printer on Linux against real files and commands: appending, a piped
 // command, a full disk, a command that ends or stops reading.
-#include "platform/printer_device.h"
+#include "platform/linux/posix_printer_device.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

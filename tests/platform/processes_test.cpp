@@ -1,4 +1,4 @@
-#include "platform/processes.h"
+#include "platform/linux/posix_processes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

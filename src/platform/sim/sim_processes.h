@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/processes.h"
 
 namespace tw {

@@ -1,4 +1,4 @@
-#include "platform/pty_capture.h"
+#include "platform/linux/pty_capture.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/printer_device.h"
+#include "platform/linux/posix_printer_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
