@@ -8,6 +8,7 @@
 #include "platform/linux/posix_printer_device.h"
 #include "platform/linux/posix_processes.h"
 #include "platform/linux/own_place.h"
+#include "platform/linux/port_relay.h"
 #include "platform/machine.h"
 
 int main(int argc, char** argv) {
@@ -17,9 +18,11 @@ int main(int argc, char** argv) {
   // descriptors: a text being sent looks once every so many bytes.
   machine.service_stride = 64;
   machine.env = tw::Environment::from_envp(environ);
-  // The real outside the machine's models reach: the line backends, program
-  // execution and the printer.
+  // The real outside the machine's models reach: the line backends, the
+  // line as a device for a child, program execution and the printer.
   machine.line_opener = tw::open_line;
+  tw::PortRelay port;
+  machine.use_child_port(port);
   tw::PosixProcesses processes(host, machine.env);
   machine.use_processes(processes);
   tw::PosixPrinterDevice printer(machine.env);

@@ -173,7 +173,7 @@ void Machine::gdc_out(uint16_t port, uint8_t value) {
 
 std::string Machine::child_port() {
   const std::string device = serial.line().device_path();
-  return device.empty() ? port_.path() : device;
+  return device.empty() ? port_->path() : device;
 }
 
 void Machine::serve_child(std::span<const int> child_fds) {
@@ -182,10 +182,10 @@ void Machine::serve_child(std::span<const int> child_fds) {
   end_if_asked();
   Line& line = serial.line();
   const bool device = !line.device_path().empty();
-  const bool relaying = !device && port_.busy();
+  const bool relaying = !device && port_->busy();
   if (device || relaying) {
     line.service(now);
-    if (relaying) moved |= port_.pump(line);
+    if (relaying) moved |= port_->pump(line);
   } else {
     moved |= serial.service(now);
   }
@@ -196,7 +196,7 @@ void Machine::serve_child(std::span<const int> child_fds) {
   if (moved) return;  // more may wait at once
   std::vector<int> fds(child_fds.begin(), child_fds.end());
   if (relaying) {
-    fds.push_back(port_.fd());
+    fds.push_back(port_->fd());
     if (line.poll_fd() >= 0) fds.push_back(line.poll_fd());
   } else if (!device && serial.poll_fd() >= 0) {
     fds.push_back(serial.poll_fd());
@@ -211,9 +211,9 @@ void Machine::serve_child(std::span<const int> child_fds) {
 void Machine::child_ended() {
   if (!serial.line().device_path().empty()) return;
   // Bounded: a line that takes nothing any more does not hold the program.
-  for (int turn = 0; turn < 100 && port_.busy(); ++turn) {
+  for (int turn = 0; turn < 100 && port_->busy(); ++turn) {
     serial.line().service(host_.now_ms());
-    if (!port_.pump(serial.line())) serial.line().wait_writable(10);
+    if (!port_->pump(serial.line())) serial.line().wait_writable(10);
     serial.line().before_wait();
   }
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/child_port.h"
 #include "platform/crt.h"
 #include "platform/dos_console.h"
 #include "platform/dos_files.h"
@@ -17,7 +18,6 @@
 #include "platform/key_definitions.h"
 #include "platform/keyboard.h"
 #include "platform/persistent_memory.h"
-#include "platform/port_relay.h"
 #include "platform/printer_device.h"
 #include "platform/processes.h"
 #include "platform/serial_chips.h"
@@ -91,6 +91,9 @@ class Machine {
   // The printer, handed in the same way; a machine given none drops every byte.
   PrinterDevice& printer() { return *printer_; }
   void use_printer(PrinterDevice& p) { printer_ = &p; }
+  // The line as a device for a child (QXPORT) when the line is none, handed
+  // in the same way; with none a child finds only a line that is a device.
+  void use_child_port(ChildPort& p) { port_ = &p; }
 
   // --- the service loop ---
   // One pass: input, line, ticks, frame. Returns true when input or line data came.
@@ -179,12 +182,13 @@ class Machine {
 
   Host& host_;
   bool ending_ = false;
-  PortRelay port_;
   ChildHooks child_hooks_;
   NoProcesses no_processes_;
   Processes* processes_ = &no_processes_;
   NoPrinter no_printer_;
   PrinterDevice* printer_ = &no_printer_;
+  NoChildPort no_port_;
+  ChildPort* port_ = &no_port_;
   int empty_polls_ = 0;
   int between_bytes_ = 0;  // calls of service_between_bytes before the next service
   int64_t wake_ = kNever;

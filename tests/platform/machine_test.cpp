@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/sim/sim_host.h"
 #include "platform/sim/sim_screen.h"
+#include "support/temp_dir.h"
 
 namespace tw {
 namespace {
@@ -54,6 +57,30 @@ TEST(Machine, ModifiersAreHeldWhileTheKeyIsHandled) {
   EXPECT_TRUE(r.m.bios.shift & shiftbit::kShift);
   EXPECT_EQ(r.m.dos_key_nowait(), -1);
   EXPECT_FALSE(r.m.bios.shift & shiftbit::kShift);
+}
+
+// Only program entry hands the machine the real outside: a machine built
+// without it, as every test builds one, can start no process, print to no
+// file and offer a child no port, whatever the environment names.
+TEST(Machine, GivenNoOutsideItStartsNothingPrintsNothingAndOffersNoPort) {
+  test::TempDir t;
+  Rig r;
+  r.m.env.set("PATH", "/usr/bin:/bin");
+  r.m.env.set("SHELL", "/bin/sh");
+  r.m.env.set("QXPRN", t / "prn");
+  const std::string made = t / "made";
+  Processes& procs = r.m.processes();
+  EXPECT_EQ(procs.run_shell("touch " + made), Processes::kCannotStart);
+  EXPECT_EQ(procs.run_program("touch", {made}), Processes::kCannotStart);
+  EXPECT_EQ(procs.replace_process("touch", {made}, {}), Processes::kCannotStart);
+  EXPECT_FALSE(procs.capture_output([](uint8_t) {}, true));
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_EQ(r.host.released, 0);
+  for (const char c : std::string("page\f")) EXPECT_EQ(r.m.printer().put(static_cast<uint8_t>(c)), PrinterDevice::Put::Taken);
+  r.m.printer().close();
+  EXPECT_FALSE(std::filesystem::exists(t / "prn"));
+  EXPECT_EQ(r.m.printer().trouble(), "");
+  EXPECT_EQ(r.m.child_port(), "");
 }
 
 TEST(DosConsole, KanjiSplitAcrossCallsBecomesOneJisCellPair) {

@@ -1,4 +1,4 @@
-#include "platform/port_relay.h"
+#include "platform/linux/port_relay.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,36 +1,33 @@
-// The line as a device for a child program (QXPORT) when the line is no
-// device of its own (the built-in modem, tcp, telnet, exec): a pseudo-
-// terminal in raw mode whose other end the machine relays to the line
-// backend while a child holds it open. Meanwhile the program does not read
-// the line, so no byte meant for the child is taken from it.
+// The line as a device for a child program on Linux: a pseudo-terminal in
+// raw mode whose other end the machine relays to the line backend while a
+// child holds it open.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "platform/child_port.h"
 #include "platform/line.h"
 
 namespace tw {
 
-class PortRelay {
+class PortRelay final : public ChildPort {
  public:
   // Bytes held each way while the other side pushes back.
   static constexpr size_t kHeld = 4096;
 
   PortRelay() = default;
-  ~PortRelay() { close(); }
+  ~PortRelay() override { close(); }
   PortRelay(const PortRelay&) = delete;
   PortRelay& operator=(const PortRelay&) = delete;
 
   // The path a child opens (the pseudo-terminal is made on first use, and
   // set raw again each time); empty when none can be had.
-  const std::string& path();
+  const std::string& path() override;
   void close();
   bool is_open() const { return master_ >= 0; }
-  int fd() const { return master_; }
-  // A child has the device open now, or bytes it wrote still wait for the line.
-  bool busy();
-  // Moves what waits both ways as far as each side takes it; true when bytes moved.
-  bool pump(Line& line);
+  int fd() const override { return master_; }
+  bool busy() override;
+  bool pump(Line& line) override;
 
  private:
   bool child_side_open() const;
