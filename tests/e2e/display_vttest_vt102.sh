@@ -73,7 +73,7 @@ menu() {
   local page
   both_keys "$1" Enter
   for page in $(seq 1 "$3"); do
-    e2e_until 10 both_show "RETURN>" || { echo "FAIL $2 page $page never appeared"; e2e_pane; ref_pane; return; }
+    e2e_until 10 both_show "RETURN>" || { e2e_fail "$2 page $page never appeared"; e2e_pane; ref_pane; return; }
     settle_both
     case "$1 $page" in
       "1 3" | "1 4") e2e_check "$2 page $page" "$(margins)" "$(ours)" ;;
@@ -82,7 +82,7 @@ menu() {
     esac
     both_keys Enter
   done
-  e2e_until 10 both_show "Enter choice number" || { echo "FAIL $2: back at the menu"; e2e_pane; }
+  e2e_until 10 both_show "Enter choice number" || { e2e_fail "$2: back at the menu"; e2e_pane; }
 }
 
 menu 1 "cursor movements" 6
@@ -113,9 +113,9 @@ reads_terminal() { local nr fd; read -r nr fd _ <"/proc/$1/syscall" && [ "$nr" =
 both_read() { reads_terminal "$ours_vttest" && reads_terminal "$ref_vttest"; }
 # type_return WHAT...: once both vttests read, Return, and the text WHAT in both.
 type_return() {
-  e2e_until 10 both_read || { echo "FAIL vttest never read the key ($*)"; E2E_FAILS=$((E2E_FAILS + 1)); }
+  e2e_until 10 both_read || e2e_fail "vttest never read the key ($*)"
   both_keys Enter
-  e2e_until 10 both_show "$1" || { echo "FAIL $1 never appeared"; e2e_pane; ref_pane; }
+  e2e_until 10 both_show "$1" || { e2e_fail "$1 never appeared"; e2e_pane; ref_pane; }
 }
 # report NAME SED-EXPRESSION...: the report page shown; its text and
 # renditions equal tmux's page changed by the expressions (none: as it is).
@@ -128,33 +128,33 @@ report() {
   e2e_check "$name: text" "$(ref_pane | sed "${edit[@]}")" "$(ours)"
   e2e_check "$name: renditions" "$(ref_pane -e | sed "${edit[@]}")" "$(ours -e)"
   both_keys Enter
-  e2e_until 10 both_show "Enter choice number (0 - 7)" || { echo "FAIL $name: back at menu 6"; e2e_pane; }
+  e2e_until 10 both_show "Enter choice number (0 - 7)" || { e2e_fail "$name: back at menu 6"; e2e_pane; }
 }
 both_keys 6 Enter
 e2e_until 10 both_show "Menu 6: Terminal Reports" || { echo "FAIL menu 6 never appeared"; e2e_pane; exit 1; }
 compare "reports menu"
 
 both_keys 1 Enter
-e2e_until 10 both_show "Finish this test with RETURN." || echo "FAIL the answerback page never appeared"
+e2e_until 10 both_show "Finish this test with RETURN." || e2e_fail "the answerback page never appeared"
 # No answerback message is set: only the Return typed to end the page shows.
 type_return "Push <RETURN>"
 report "answerback"
 
 both_keys 2 Enter
-e2e_until 10 both_show "NewLine mode set." || echo "FAIL the newline page never appeared"
+e2e_until 10 both_show "NewLine mode set." || e2e_fail "the newline page never appeared"
 type_return "NewLine mode reset."
 type_return "Push <RETURN>"
 # In newline mode Return sends CR LF (tmux sends CR alone).
 report "newline mode" -e 's/ <13> \([^-]*\)-- Not expected/ <13> <10> \1-- OK/'
 
 both_keys 3 Enter
-e2e_until 10 both_show "Push <RETURN>" || echo "FAIL the status report page never appeared"
+e2e_until 10 both_show "Push <RETURN>" || e2e_fail "the status report page never appeared"
 # The cursor report in origin mode counts from the region's top (tmux counts
 # from the screen's).
 report "status reports" -e 's/\[ 8 ; 1 R \([^-]*\)-- Ignores origin mode/[ 5 ; 1 R \1-- OK/'
 
 both_keys 4 Enter
-e2e_until 10 both_show "Push <RETURN>" || echo "FAIL the device attributes page never appeared"
+e2e_until 10 both_show "Push <RETURN>" || e2e_fail "the device attributes page never appeared"
 report "device attributes" \
   -e 's/? 1 ; 2 c \([^-]*\)-- means VT100 with AVO (could be a VT102)/? 6 c \1-- means VT102/' \
   -e 's/^ Legend:  AVO = Advanced Video Option$//'
@@ -163,21 +163,21 @@ report "device attributes" \
 # answers the secondary one): vttest takes the Return typed as the answer
 # and calls it failed, on both pages alike.
 both_keys 6 Enter
-e2e_until 10 both_show "Testing Tertiary Device Attributes" || echo "FAIL the tertiary attributes page never appeared"
+e2e_until 10 both_show "Testing Tertiary Device Attributes" || e2e_fail "the tertiary attributes page never appeared"
 type_return "Push <RETURN>"
 unanswered=$(ref_pane) unanswered_e=$(ref_pane -e)
 report "tertiary device attributes"
 e2e_keys 5 Enter
-e2e_until 10 e2e_shows "Testing Secondary Device Attributes" || echo "FAIL the secondary attributes page never appeared"
-e2e_until 10 reads_terminal "$ours_vttest" || echo "FAIL vttest never read the key (secondary attributes)"
+e2e_until 10 e2e_shows "Testing Secondary Device Attributes" || e2e_fail "the secondary attributes page never appeared"
+e2e_until 10 reads_terminal "$ours_vttest" || e2e_fail "vttest never read the key (secondary attributes)"
 e2e_keys Enter
-e2e_until 10 e2e_shows "Push <RETURN>" || echo "FAIL the secondary attributes page never ended"
+e2e_until 10 e2e_shows "Push <RETURN>" || e2e_fail "the secondary attributes page never ended"
 settle_both
 secondary='s/Tertiary Device Attributes (unit ID)/Secondary Device Attributes (Firmware version)/'
 e2e_check "secondary device attributes: text" "$(sed "$secondary" <<<"$unanswered")" "$(ours)"
 e2e_check "secondary device attributes: renditions" "$(sed "$secondary" <<<"$unanswered_e")" "$(ours -e)"
 e2e_keys Enter
-e2e_until 10 e2e_shows "Enter choice number (0 - 7)" || echo "FAIL secondary attributes: back at menu 6"
+e2e_until 10 e2e_shows "Enter choice number (0 - 7)" || e2e_fail "secondary attributes: back at menu 6"
 
 # The terminal parameters as vttest reads a VT102's answers: solicited
 # (2 for the request 0, 3 for 1), no parity, 8 bits, the line's 9600 both
@@ -196,7 +196,7 @@ parameters() {
   done
 }
 e2e_keys 7 Enter
-e2e_until 10 e2e_shows "Push <RETURN>" || echo "FAIL the terminal parameters page never appeared"
+e2e_until 10 e2e_shows "Push <RETURN>" || e2e_fail "the terminal parameters page never appeared"
 settle_both
 e2e_check "terminal parameters: text" "$(parameters)" "$(ours)"
 e2e_check "terminal parameters: renditions" \

@@ -142,6 +142,12 @@ e2e_check() {  # e2e_check NAME EXPECTED ACTUAL
   fi
 }
 
+# e2e_fail WHAT: a failure that has no expected text to show.
+e2e_fail() {
+  echo "FAIL $*"
+  E2E_FAILS=$((E2E_FAILS + 1))
+}
+
 # Display column (0-based) at which TEXT starts on pane row ROW.
 e2e_column_of() { e2e_row "$1" | python3 "$E2E_LIB/column_of.py" "$2"; }
 
