@@ -246,15 +246,19 @@ void cmd_mkey(Program& p, std::string& args, int from_batch) {
 void cmd_macro(Program& p, std::string& args, int from_batch) {
   std::string text;
   join_pieces(text, args);
-  if (text.size() > Console::kTypeaheadMax) {
-    command_refused(p, from_batch,
+  p.macros.run_keys(text, from_batch);
+}
+
+void KeyMacros::run_keys(std::string_view keys, int from_batch) {
+  if (keys.size() > Console::kTypeaheadMax) {
+    command_refused(p_, from_batch,
                     "macro: the key type-ahead holds at most " + std::to_string(Console::kTypeaheadMax) + " bytes");
     return;
   }
-  Console& con = p.con;
-  p.macros.start_chain();
-  con.con_stuff_keys(text);
-  while (con.con_peek_stuffed() != 0) p.menu.command_menu(0);
+  Console& con = p_.con;
+  start_chain();
+  con.con_stuff_keys(keys);
+  while (con.con_peek_stuffed() != 0) p_.menu.command_menu(0);
   con.con_clear_stuffed();  // a NUL ends the text
 }
 

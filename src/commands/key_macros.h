@@ -46,6 +46,10 @@ class KeyMacros {
   // A new text typed ahead by the macro command counts its macro runs from
   // nothing, as a key does.
   void start_chain() { runs_since_key_ = 0; }
+  // What the macro command does with its text: the keys typed ahead for the
+  // command menu and run at once. Keys the type-ahead cannot hold are
+  // refused as a command is (from_batch as the dispatcher's).
+  void run_keys(std::string_view keys, int from_batch);
   // The menu's M: every slot, paged.
   void list_macros();
   // The program's own CTRL+SHIFT macros (menu key sequences), at start-up.

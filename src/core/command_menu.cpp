@@ -132,13 +132,13 @@ void CommandMenu::run_command(int key) {
 
 void CommandMenu::auto_login() {
   close_window();
-  const int entry = p_.book_menu.menu();
-  if (entry < 0) return;
+  const MenuChoice choice = p_.book_menu.menu();
+  if (!choice.chosen()) return;
   if (p_.settings.sw3 && p_.serial.rs_carrier()) {
-    p_.dialer.dial_one_entry(entry);  // the line is up: log in without dialing
+    p_.dialer.dial_one_entry(choice);  // the line is up: log in without dialing
     p_.book.close();
   } else {
-    p_.dialer.dial(entry);
+    p_.dialer.dial(choice);
   }
 }
 

@@ -67,35 +67,16 @@ Program::Program(Machine& machine) : m(machine), serial(*this, machine) {
   };
 }
 
-// The start-up sequence's steps, each bound to the module that does it.
+// The start-up steps a test may watch, each bound to the module that does it.
 void Program::connect_startup_steps() {
   StartupSteps& s = startup.steps;
-  s.dial_set_time_limit = [this](int minutes) { dialer.set_dial_time_limit(minutes); };
-  s.terminal_reset = [this] { term.terminal_reset(); };
-  s.fkey_keep_user = [this](int restore) { fkeys.fkey_keep_user(restore); };
-  s.fkey_install_own = [this] { fkeys.fkey_install_own(); };
-  s.fkey_ctrl_mode = [this](int on) { fkeys.fkey_ctrl_mode(on); };
-  s.install_default_key_macros = [this] { macros.install_default_key_macros(); };
-  s.clear_received_counts = [this] { pump.counters.clear(); };
-  s.translation_identity = [this] { trans_cmds.translation_identity(); };
-  s.kanji_reset = [this] { kanji.kanji_reset(); };
-  s.rs_setup = [this] { serial.rs_setup(); };
   s.rs_close = [this] { serial.rs_close(); };
-  s.phone_book_read_at_startup = [this] { book.read_at_startup(); };
   s.lookup_bbs_ids = [this](const std::vector<std::string>& ids, PhoneBook::LookupMode mode) {
     return book.lookup_bbs_ids(ids, mode);
   };
-  s.dial = [this](int entry) { return dialer.dial(entry); };
-  s.quit_when_done = [this] { return dialer.quit_when_done(); };
-  s.phone_book_menu = [this] { return book_menu.menu(); };
   s.scroll_open = [this](ScrollStore::Kind kind, int32_t kilobytes) { scroll.scroll_open(kind, kilobytes); };
-  s.scroll_keep = [this] { scroll.scroll_keep(); };
-  s.resume_load = [this] { resume.resume_load(); };
-  s.resume_save = [this] { resume.resume_save(); };
-  s.fkey_draw_labels = [this] { fkeys.fkey_draw_labels(); };
-  s.fkey_label_set = [this](int set) { fkeys.set_label_set(set); };
-  s.terminal_loop = [this] { return term.terminal_loop(); };
-  s.command_menu = [this](int shown) { menu.command_menu(shown); };
+  s.dial = [this](const MenuChoice& choice) { return dialer.dial(choice); };
+  s.phone_book_menu = [this] { return book_menu.menu(); };
 }
 
 int Program::main(int argc, char** argv) {
@@ -127,16 +108,16 @@ int Program::main(std::vector<std::string> args) {
   startup.break_check(0);
   startup.startup_init();
   state.stage = ProgramState::Stage::kSetUp;
-  startup.steps.phone_book_read_at_startup();
+  book.read_at_startup();
   startup.scroll_start();
-  startup.steps.resume_load();
+  resume.resume_load();
   state.stage = ProgramState::Stage::kRunning;
   con.con_normal_attr();
-  startup.steps.fkey_label_set(1);
-  startup.steps.fkey_draw_labels();
+  fkeys.set_label_set(1);
+  fkeys.fkey_draw_labels();
   startup.startup_dial();
 
-  while (state.quit_flag == 0) startup.steps.command_menu(startup.steps.terminal_loop());
+  while (state.quit_flag == 0) menu.command_menu(term.terminal_loop());
   way_out();
   return std::max(state.exit_code, 0);
 }
@@ -146,7 +127,7 @@ void Program::way_out() {
   const Stage stage = std::exchange(state.stage, Stage::kLeft);
   const bool taken = stage == Stage::kRunning || stage == Stage::kSetUp;
   if (taken) access.program_ends();
-  if (stage == Stage::kRunning) startup.steps.resume_save();
+  if (stage == Stage::kRunning) resume.resume_save();
   if (taken) {
     startup.shutdown();
     startup.user_screen_give_back();

@@ -61,10 +61,9 @@ void Startup::break_check(int give_back) {
 
 void Startup::startup_init() {
   ProgramState& st = p_.state;
-  StartupSteps& h = steps;
   Console& con = p_.con;
   Machine& m = p_.m;
-  if (st.autopilot_minutes >= 0) h.dial_set_time_limit(st.autopilot_minutes);
+  if (st.autopilot_minutes >= 0) p_.dialer.set_dial_time_limit(st.autopilot_minutes);
   // No Ctrl-Break and no critical-error handler to install: the raw terminal
   // sends no break, and a failed disk operation simply reports its error.
 
@@ -73,26 +72,26 @@ void Startup::startup_init() {
   p_.settings.lines = static_cast<uint16_t>(con.con_sense_lines());
   st.startup_rows = p_.settings.lines;
   con.con_set_mode(p_.settings.lines == 25 ? 0 : 1);
-  h.terminal_reset();
+  p_.term.terminal_reset();
   con.con_set_attr(static_cast<uint8_t>(p_.settings.lowvideo));
   p_.sysinfo.show_banner();
 
   st.dos_label_flag = m.work.fkey_line;
-  h.fkey_keep_user(0);
+  p_.fkeys.fkey_keep_user(0);
   m.work.fkey_line = 1;
   m.service();  // MS-DOS draws its label line, whose colour is read next
   locate_fkey_tables();
   m.work.fkey_line = 0;
-  h.fkey_install_own();
-  h.fkey_ctrl_mode(1);
+  p_.fkeys.fkey_install_own();
+  p_.fkeys.fkey_ctrl_mode(1);
 
-  h.install_default_key_macros();
-  h.clear_received_counts();
-  h.translation_identity();
-  h.kanji_reset();
+  p_.macros.install_default_key_macros();
+  p_.pump.counters.clear();
+  p_.trans_cmds.translation_identity();  // rtrans and strans
+  p_.kanji.kanji_reset();
   if (!line_note_.empty()) con.con_puts(sjis(line_note_) + "\n");  // noticed while the line was opened
   if (!home_note_.empty()) con.con_puts(home_note_ + "\n");
-  h.rs_setup();
+  p_.serial.rs_setup();
 }
 
 void Startup::attach_line() {
@@ -195,19 +194,18 @@ void Startup::sleep_until(std::string_view hhmm) {
 
 void Startup::startup_dial() {
   ProgramState& st = p_.state;
-  StartupSteps& h = steps;
   if (st.startup_entry >= 0) {
-    h.dial(st.startup_entry);
+    steps.dial(MenuChoice{st.startup_entry});
     return;
   }
   if (st.bbs_ids.empty()) return;
-  switch (h.lookup_bbs_ids(st.bbs_ids, PhoneBook::LookupMode::AddAndReport)) {
+  switch (steps.lookup_bbs_ids(st.bbs_ids, PhoneBook::LookupMode::AddAndReport)) {
     case 0:
-      h.dial(-1);
-      st.quit_flag = h.quit_when_done();
+      steps.dial(MenuChoice{-1});  // the multi-dial list
+      st.quit_flag = p_.dialer.quit_when_done();
       break;
     case 1:
-      if (const int entry = h.phone_book_menu(); entry >= 0) h.dial(entry);
+      if (const MenuChoice choice = steps.phone_book_menu(); choice.chosen()) steps.dial(choice);
       break;
     default:  // no phone book
       break;
@@ -216,18 +214,18 @@ void Startup::startup_dial() {
 
 void Startup::shutdown() {
   ProgramState& st = p_.state;
-  StartupSteps& h = steps;
   Console& con = p_.con;
-  h.fkey_label_set(0);
+  FkeyLabels& fkeys = p_.fkeys;
+  fkeys.set_label_set(0);
   p_.m.work.fkey_line = st.dos_label_flag;
   p_.settings.lines = static_cast<uint16_t>(st.startup_rows);
   con.con_apply_lines();
   con.con_set_window(1, st.dos_label_flag ? st.startup_rows - 1 : st.startup_rows);
-  h.fkey_keep_user(1);
-  h.fkey_ctrl_mode(0);
-  h.scroll_keep();
+  fkeys.fkey_keep_user(1);
+  fkeys.fkey_ctrl_mode(0);
+  p_.scroll.scroll_keep();
   con.con_set_cursor_form(1);
-  h.rs_close();
+  steps.rs_close();
   gvram_bank_select(-1);
   con.con_puts("\x1B" "1");
 }

@@ -10,41 +10,23 @@
 #include <vector>
 
 #include "dial/phone_book.h"
+#include "dial/phone_book_menu.h"
 #include "scrollback/scroll_store.h"
 
 namespace tw {
 
 class Program;
 
-// The calls of start-up, the main loop and shutdown into other modules
-// whose order matters. Each is joined to its module in the Program
-// constructor; a test puts its own in place to watch the order.
+// The calls of start-up and shutdown that a test puts its own in place of:
+// each is joined to its module in the Program constructor.
 struct StartupSteps {
-  std::function<void(int minutes)> dial_set_time_limit;
-  std::function<void()> terminal_reset;
-  std::function<void(int restore)> fkey_keep_user;
-  std::function<void()> fkey_install_own;
-  std::function<void(int on)> fkey_ctrl_mode;
-  std::function<void()> install_default_key_macros;
-  std::function<void()> clear_received_counts;
-  std::function<void()> translation_identity;  // rtrans and strans
-  std::function<void()> kanji_reset;
-  std::function<void()> rs_setup;
   std::function<void()> rs_close;  // vectors given back, DTR left on
-  std::function<void()> phone_book_read_at_startup;
   // 0 all matched, 1 some did not, 2 no phone book.
   std::function<int(const std::vector<std::string>& ids, PhoneBook::LookupMode)> lookup_bbs_ids;
-  std::function<int(int entry)> dial;  // -1: the multi-dial list
-  std::function<int()> quit_when_done;
-  std::function<int()> phone_book_menu;  // the entry chosen, or -1
   std::function<void(ScrollStore::Kind, int32_t kilobytes)> scroll_open;
-  std::function<void()> scroll_keep;
-  std::function<void()> resume_load;
-  std::function<void()> resume_save;
-  std::function<void()> fkey_draw_labels;
-  std::function<void(int set)> fkey_label_set;  // 0 none, 1 plain, 2 SHIFT, 4 CTRL
-  std::function<int()> terminal_loop;  // 1 show the menu, 0 take the typed-ahead command
-  std::function<void(int shown)> command_menu;
+  // The start-up dial: an entry, the multi-dial list (-1), or what the menu chose; gives quit_when_done.
+  std::function<int(const MenuChoice&)> dial;
+  std::function<MenuChoice()> phone_book_menu;
 };
 
 class Startup {

@@ -47,22 +47,29 @@ void Dialer::connected_mark() {
   if (p_.settings.automark) p_.scroll.scroll_set_mark(-1);
 }
 
-int Dialer::dial_one_entry(int n) {
+int Dialer::dial_one_entry(const MenuChoice& c) {
+  no_at_mode = c.no_at_mode;
+  return dial_one_entry(c.entry, c.then);
+}
+
+int Dialer::dial_one_entry(int n, Then then) {
   Settings& s = p_.settings;
   PhoneBook& book = p_.book;
   PhoneBookMenu& menu = p_.book_menu;
   Console& con = p_.con;
-  if (menu.edit_request) {
-    std::string cmd = "macro 'E" + p_.state.program_dir + p_.state.phone_book_name;
-    if (!s.jump.empty()) cmd += s.jump + std::to_string(n);
-    p_.dispatcher.dispatch(cmd + "'", 1);
+  // The command menu's E (the editor) on the phone book, typed ahead as a
+  // batch's macro command would; the path goes as it is, quotes and all.
+  if (then == Then::kEdit) {
+    std::string keys = "E" + p_.state.program_dir + p_.state.phone_book_name;
+    if (!s.jump.empty()) keys += s.jump + std::to_string(n);
+    p_.macros.run_keys(keys, 1);
     return kCancelled;
   }
   if (n < 0 || !book.open() || book.skip_to_entries() != PhoneBook::kLoaded ||
       book.load_entry(n) != PhoneBook::kLoaded)
     return kFailed;
-  if (menu.log_view_request) {
-    p_.dispatcher.dispatch("macro 'E\f'", 1);
+  if (then == Then::kLogView) {
+    p_.macros.run_keys("E\f", 1);  // CTRL-L: the line editor puts the log's path there
     return kCancelled;
   }
   con.con_set_attr(static_cast<uint8_t>(s.highvideo));
@@ -83,7 +90,7 @@ int Dialer::dial_one_entry(int n) {
   con.con_printf("\n  Dial to '%s', %u bps  \n", book.entry_name.c_str(), unsigned{s.speed});
   con.con_normal_attr();
   if (const int r = modem_step(s.initcmd, false); r >= 0) return r;
-  if (menu.background_request && !menu.list.empty()) {
+  if (then == Then::kBackground && !menu.list.empty()) {
     if (menu.fill_list() != 0) return kFailed;
     if (s.verbose) p_.ui.ui_message(p_.texts.tr("バックグラウンド・リダイアリング開始"));
     p_.sender.wait_ms_receiving(s.atwait);
@@ -99,7 +106,7 @@ int Dialer::dial_one_entry(int n) {
     if (const int r = modem_step(std::string_view(text).substr(start, end - start), true); r >= 0) return r;
     i = end;
   }
-  if (menu.background_request) {
+  if (then == Then::kBackground) {
     if (s.verbose) p_.ui.ui_message(p_.texts.tr("バックグラウンド・リダイアリング開始"));
     p_.sender.wait_ms_receiving(s.atwait);
     p_.bg_redial.start(false);
@@ -273,23 +280,27 @@ void Dialer::cancel() {
   p_.book.end_entry();
 }
 
-int Dialer::dial_closing(int entry) {
+int Dialer::dial_closing(int entry, Then then) {
   p_.batch.batch_abort = false;
-  const int r = entry < 0 ? kFailed : dial_one_entry(entry);
+  const int r = entry < 0 ? kFailed : dial_one_entry(entry, then);
   p_.book.close();
   return r;
 }
 
-int Dialer::dial(int entry) {
-  PhoneBookMenu& menu = p_.book_menu;
-  if (menu.edit_request || menu.log_view_request || menu.background_request || p_.bg_redial.active()) {
-    dial_closing(entry);
+int Dialer::dial(const MenuChoice& c) {
+  no_at_mode = c.no_at_mode;
+  return dial_as(c.entry, c.then);
+}
+
+int Dialer::dial_as(int entry, Then then) {
+  if (then != Then::kDial || p_.bg_redial.active()) {
+    dial_closing(entry, then);
     return quit_when_done_;
   }
   dial_count = 0;
   nocarrier_count = 0;
-  if (menu.list.empty()) {
-    const int r = dial_closing(entry);
+  if (p_.book_menu.list.empty()) {
+    const int r = dial_closing(entry, then);
     if (r != kConnected) {
       cancel();
       if (r == kCancelled) quit_when_done_ = 0;
@@ -310,7 +321,7 @@ void Dialer::list_run() {
       nocarrier_count = only.nocarrier_count;
       const int index = only.index;
       list.remove(index);
-      const int r = dial_closing(index);
+      const int r = dial_closing(index, Then::kDial);
       if (r != kConnected) {
         cancel();
         if (r == kCancelled) quit_when_done_ = 0;
@@ -318,7 +329,7 @@ void Dialer::list_run() {
       return;
     }
     int index = list.head().index;
-    int r = dial_closing(index);
+    int r = dial_closing(index, Then::kDial);
     while (r == kBusyMoreWaiting) {
       DialRecord& head = list.head();
       if (last_result == result_code::kBusy) head.nocarrier_count = 0;
@@ -334,7 +345,7 @@ void Dialer::list_run() {
         list.advance();
       }
       index = list.head().index;
-      r = dial_closing(index);
+      r = dial_closing(index, Then::kDial);
     }
     if (r != kConnected) cancel();
     else list.remove(index);

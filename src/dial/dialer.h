@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dial/phone_book_menu.h"
+
 namespace tw {
 
 class Program;
@@ -27,9 +29,14 @@ class Dialer {
   Dialer(const Dialer&) = delete;
   Dialer& operator=(const Dialer&) = delete;
 
+  using Then = MenuChoice::Then;
+
   // An entry, or -1 for the multi-dial list; gives quit_when_done.
-  int dial(int entry);
-  int dial_one_entry(int entry);
+  int dial(int entry) { return dial_as(entry, Then::kDial); }
+  // What the phone-book menu chose, in the modem mode the menu took.
+  int dial(const MenuChoice& c);
+  int dial_one_entry(int entry, Then then = Then::kDial);
+  int dial_one_entry(const MenuChoice& c);
   // The redial loop of one entry.
   int wait_for_call();
   // A line from the modem (with its line end), "CN" when the carrier came
@@ -43,7 +50,7 @@ class Dialer {
   int quit_when_done() const { return quit_when_done_; }
   void clear_quit_when_done() { quit_when_done_ = 0; }
 
-  // Set when initcmd is exactly "SET" (each time the phone-book menu starts its keys).
+  // Set when initcmd is exactly "SET" (as the phone-book menu took it when its keys started).
   bool no_at_mode = false;
   uint16_t dial_count = 0;
   uint16_t nocarrier_count = 0;
@@ -61,8 +68,9 @@ class Dialer {
   // The busywait countdown: -1 dial again, kCancelled on ESC, kFailed on an incoming call.
   int busy_countdown();
   void connected_mark();
+  int dial_as(int entry, Then then);
   // A dial of one entry with the phone book closed afterwards.
-  int dial_closing(int entry);
+  int dial_closing(int entry, Then then);
   void list_run();
 
   Program& p_;

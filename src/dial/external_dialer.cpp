@@ -67,7 +67,7 @@ void ExternalDialer::shut_down() {
   p_.m.host().print_plain("\n");
 }
 
-void ExternalDialer::hand_over(int entry) {
+void ExternalDialer::hand_over(int entry, bool no_at_mode) {
   PhoneBook& book = p_.book;
   PhoneBookMenu& menu = p_.book_menu;
   // The dialer takes over a serial device; the built-in modem, a connection
@@ -76,7 +76,7 @@ void ExternalDialer::hand_over(int entry) {
     p_.ui.ui_bell();
     return;
   }
-  if (!p_.dialer.no_at_mode) p_.sender.send_string_paced("AT");
+  if (!no_at_mode) p_.sender.send_string_paced("AT");
   p_.sender.send_string_paced(p_.settings.initcmd);
   p_.sender.send_string_paced("\r");
   p_.m.delay_ms(kAfterCommandMs);

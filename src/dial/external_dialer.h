@@ -25,7 +25,8 @@ class ExternalDialer {
   // or the carrier is present (a beep, the menu stays), and when the dialer
   // cannot be started (said; the
   // program's state is shut down and state.exit_code is the entry index).
-  void hand_over(int entry);
+  // no_at_mode as the menu took it (the modem's set-up goes without "AT").
+  void hand_over(int entry, bool no_at_mode);
 
   // The dialer's argument text for the current entry loaded as entry.
   std::string single_entry_text(int entry) const;

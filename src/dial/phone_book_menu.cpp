@@ -36,20 +36,20 @@ int PhoneBookMenu::cell_y(int k) const { return 2 + k / columns(); }
 // The rows between the frame's edges, whatever the screen's height.
 int PhoneBookMenu::most_entries() const { return std::max(p_.settings.lines - 2, 1) * columns(); }
 
-int PhoneBookMenu::menu() {
+MenuChoice PhoneBookMenu::menu() {
   Console& con = p_.con;
   if (p_.bg_redial.active()) {
     p_.bg_redial.stop();
     const int host = p_.bg_redial.connected_host();
     if (p_.serial.rs_carrier()) {
       list.remove(host);
-      return host;
+      return {host, MenuChoice::Then::kBackground, no_at_mode_};
     }
     p_.ui.ui_message(p_.texts.tr("バックグラウンド・リダイアリングを解除しました"));
     p_.sender.send_string_paced("\r");
-    return -1;
+    return nothing();
   }
-  if (!p_.book.open()) return -1;
+  if (!p_.book.open()) return nothing();
   const int x = con.con_where_x();
   const int y = con.con_where_y();
   const int top = con.con_window_top();
@@ -66,7 +66,7 @@ int PhoneBookMenu::menu() {
   count_ = draw_menu();
   p_.book.close();
   blink_marks(count_);
-  const int chosen = key_loop(count_ - 1);
+  MenuChoice chosen = key_loop(count_ - 1);
 
   con.con_set_window(1, p_.settings.lines - 1);
   con.con_attr_stack(1);
@@ -75,7 +75,8 @@ int PhoneBookMenu::menu() {
   p_.fep.fepctl_resume();
   con.con_set_cursor_form(con.cursor_form);
   p_.fkeys.fkey_define(kInsKey, ins_saved);
-  if (chosen >= 0 && edit_request) return line_table_[static_cast<size_t>(chosen)];
+  if (chosen.chosen() && chosen.then == MenuChoice::Then::kEdit)
+    chosen.entry = line_table_[static_cast<size_t>(chosen.entry)];
   return chosen;
 }
 
@@ -255,8 +256,9 @@ int PhoneBookMenu::fill_list() {
 }
 
 namespace {
-constexpr int kStay = -2;  // what a key's action gives when the menu goes on
+constexpr std::optional<MenuChoice> kStay;  // what a key's action gives when the menu goes on
 using Shift = keycode::ShiftState;
+using Then = MenuChoice::Then;
 }  // namespace
 
 // What every key does (the bar moves, the marks, the views, a choice); a
@@ -273,18 +275,19 @@ const PhoneBookMenu::KeyAction PhoneBookMenu::kKeys[] = {
     {' ', Shift::kEither, [](PhoneBookMenu& m, int last) { m.next_in_list(last); return kStay; }},
     {'D', Shift::kEither, [](PhoneBookMenu& m, int) { return m.background(); }},
     {'X', Shift::kEither, [](PhoneBookMenu& m, int) {
-       m.p_.ext_dialer.hand_over(m.cursor);
-       return m.p_.state.quit_flag ? -1 : kStay;  // the dialer could not be started: the program ends
+       m.p_.ext_dialer.hand_over(m.cursor, m.no_at_mode_);
+       // The dialer could not be started: the program ends.
+       return m.p_.state.quit_flag ? std::optional(m.nothing()) : kStay;
      }},
-    {'E', Shift::kEither, [](PhoneBookMenu& m, int) { m.edit_request = true; return m.cursor; }},
-    {'L', Shift::kEither, [](PhoneBookMenu& m, int) { m.log_view_request = true; return m.cursor; }},
+    {'E', Shift::kEither, [](PhoneBookMenu& m, int) { return std::optional(m.chosen(Then::kEdit)); }},
+    {'L', Shift::kEither, [](PhoneBookMenu& m, int) { return std::optional(m.chosen(Then::kLogView)); }},
     {'N', Shift::kEither, [](PhoneBookMenu& m, int) { m.toggle_nonstop(); return kStay; }},
     {'T', Shift::kEither, [](PhoneBookMenu& m, int) { m.toggle_view(View::kStamps); return kStay; }},
     {'P', Shift::kEither, [](PhoneBookMenu& m, int) { m.toggle_view(View::kNumbers); return kStay; }},
     {'H', Shift::kEither, [](PhoneBookMenu& m, int) { m.show_help(); return kStay; }},
     {'?', Shift::kEither, [](PhoneBookMenu& m, int) { m.show_help(); return kStay; }},
-    {kEsc, Shift::kEither, [](PhoneBookMenu&, int) { return -1; }},
-    {kReturn, Shift::kEither, [](PhoneBookMenu& m, int) { return m.cursor; }},
+    {kEsc, Shift::kEither, [](PhoneBookMenu& m, int) { return std::optional(m.nothing()); }},
+    {kReturn, Shift::kEither, [](PhoneBookMenu& m, int) { return std::optional(m.chosen(Then::kDial)); }},
 };
 
 void PhoneBookMenu::bar_up(int last) {
@@ -321,11 +324,10 @@ void PhoneBookMenu::next_in_list(int last) {
   }
 }
 
-int PhoneBookMenu::background() {
+std::optional<MenuChoice> PhoneBookMenu::background() {
   if (!list.empty()) cursor = list.head().index;
   if (fill_list() != 0) return kStay;  // said and rung; the menu stays
-  background_request = true;
-  return cursor;
+  return chosen(Then::kBackground);
 }
 
 void PhoneBookMenu::toggle_nonstop() {
@@ -359,22 +361,19 @@ int PhoneBookMenu::bbs_id_step(uint8_t shift) {
   return then;
 }
 
-int PhoneBookMenu::key_loop(int last) {
+MenuChoice PhoneBookMenu::key_loop(int last) {
   Console& con = p_.con;
   if (!list.empty()) cursor = list.head().index;
   if (cursor > last || cursor < 0) cursor = 0;
   bar(cursor);
-  edit_request = false;
-  log_view_request = false;
-  background_request = false;
   nonstop_marker();
-  p_.dialer.no_at_mode = p_.settings.initcmd == "SET";
+  no_at_mode_ = p_.settings.initcmd == "SET";
   for (;;) {
     int key = con.con_read_command_key();
     if (key == kPrefix) continue;
     key = ascii_upper(key);
     if (last < 0 && key != kEsc && key != 'N' && key != 'H' && key != '?') {
-      if (key == kReturn) return -1;  // nothing to choose
+      if (key == kReturn) return nothing();  // nothing to choose
       continue;
     }
     const uint8_t shift = p_.m.bios.shift;
@@ -385,12 +384,12 @@ int PhoneBookMenu::key_loop(int last) {
     }
     if (key == kTab || key == 'I') {
       key = bbs_id_step(shift);
-      if (key == kReturn) return cursor;
+      if (key == kReturn) return chosen(Then::kDial);
       if (key == 'I') continue;
     }
     for (const KeyAction& a : kKeys) {
       if (a.key != key || !keycode::shift_fits(a.shift, (shift & shiftbit::kShift) != 0)) continue;
-      if (const int chosen = a.act(*this, last); chosen != kStay) return chosen;
+      if (const std::optional<MenuChoice> c = a.act(*this, last)) return *c;
       break;
     }
     if (cursor != old) {

@@ -1,12 +1,13 @@
 // The phone-book menu: the entries of the phone book as a grid in a frame
 // over the terminal screen, a bar to choose one, the marks of the multi-dial
 // list, the BBS-ID prompt, non-stop mode, the comment, stamp and number views,
-// and the requests it leaves for the dial sequence (edit, log view,
-// background redialing). The drawn rows are kept and shown again while the
-// phone book is unchanged.
+// and the choice it gives the dial sequence (an entry and whether it is
+// dialed, edited, its log viewed or dialed in the background). The drawn rows
+// are kept and shown again while the phone book is unchanged.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,16 @@
 namespace tw {
 
 class Program;
+
+// What the phone-book menu was left with: an entry and what the dial sequence
+// does with it.
+struct MenuChoice {
+  enum class Then : uint8_t { kDial, kEdit, kLogView, kBackground };
+  int entry = -1;  // -1: nothing chosen; with kEdit, the entry's line number in the phone book
+  Then then = Then::kDial;
+  bool no_at_mode = false;  // initcmd was exactly "SET" when the menu took its keys
+  bool chosen() const { return entry >= 0; }
+};
 
 class PhoneBookMenu {
  public:
@@ -29,17 +40,15 @@ class PhoneBookMenu {
   PhoneBookMenu(const PhoneBookMenu&) = delete;
   PhoneBookMenu& operator=(const PhoneBookMenu&) = delete;
 
-  // The entry chosen, or -1; with the edit request set, the line number of the entry.
-  int menu();
+  // What was chosen; with background redialing active, the connected host
+  // (or nothing when the carrier is gone), asked as when it was started.
+  MenuChoice menu();
   // The BBS-ID prompt with its mode word: 0 every ID found, 3 no answer, else the lookup's result.
   int bbs_id_prompt(std::string_view mode_word);
   // Fills the records not filled yet from their entries: 0 done, 1 an entry failed (beep).
   int fill_list();
 
   MultiDialList list;
-  bool edit_request = false;
-  bool log_view_request = false;
-  bool background_request = false;
   int cursor = 0;  // the entry under the bar, kept between uses
   // Drops the drawn rows kept for the next opening (a large program wants the memory).
   void free_cache();
@@ -47,12 +56,12 @@ class PhoneBookMenu {
 
  private:
   enum class View { kComments, kStamps, kNumbers };
-  // One row of the key table: the key, the SHIFT state, what it does (the
-  // entry chosen, -1 for none, or that the menu goes on).
+  // One row of the key table: the key, the SHIFT state, what it does (what
+  // was chosen, or nothing when the menu goes on).
   struct KeyAction {
     int key;
     keycode::ShiftState shift;
-    int (*act)(PhoneBookMenu&, int last);
+    std::optional<MenuChoice> (*act)(PhoneBookMenu&, int last);
   };
   static const KeyAction kKeys[];
 
@@ -61,13 +70,16 @@ class PhoneBookMenu {
   int most_entries() const;
   int draw_menu();
   void draw_frame(int count);
-  int key_loop(int last);
+  MenuChoice key_loop(int last);
+  // The entry under the bar, to be done as then says; nothing chosen.
+  MenuChoice chosen(MenuChoice::Then then) const { return {cursor, then, no_at_mode_}; }
+  MenuChoice nothing() const { return {-1, MenuChoice::Then::kDial, no_at_mode_}; }
   int bbs_id_step(uint8_t shift);
   void bar_up(int last);
   void bar_down(int last);
   void insert(int last, bool step_on);
   void next_in_list(int last);
-  int background();
+  std::optional<MenuChoice> background();
   void toggle_nonstop();
   void toggle_view(View v);
   void show_help();
@@ -87,6 +99,7 @@ class PhoneBookMenu {
   int cache_count_ = 0;
   View view_ = View::kComments;
   int count_ = 0;
+  bool no_at_mode_ = false;  // of the last time the keys were taken
 };
 
 }  // namespace tw

@@ -180,69 +180,58 @@ TEST(UserScreen, KeptAtEntryAndGivenBackWithCursorAndAttribute) {
   EXPECT_EQ(r.m.work.display_attr, 0x81);
 }
 
-// Records the calls of start-up into later modules, in order.
+// Runs the program on the real modules and notes what they have done when
+// the scroll-back is opened (set-up), when the main loop first reads the keys
+// and when the line is closed (shutdown); the start-up dial's steps are
+// recorded in their place. ESC Q, typed at one second, ends the main loop.
 struct EntryRig : Rig {
   std::vector<std::string> calls;
   int lookup_result = 0;
   int menu_entry = -1;
-  int quit_when_done = 0;
   std::string screen_in_loop;
+  const std::string user_f1 = m.keydefs.get(1);
   EntryRig() {
-    StartupSteps& h = p.startup.steps;
-    auto rec = [this](std::string s) { calls.push_back(std::move(s)); };
-    h.phone_book_read_at_startup = [rec] { rec("phone_book_read_at_startup"); };
-    h.dial_set_time_limit = [rec](int m) { rec("dial_set_time_limit " + std::to_string(m)); };
-    h.terminal_reset = [rec] { rec("terminal_reset"); };
-    h.fkey_keep_user = [rec](int r) { rec("fkey_keep_user " + std::to_string(r)); };
-    h.fkey_install_own = [rec] { rec("fkey_install_own"); };
-    h.fkey_ctrl_mode = [rec](int on) { rec("fkey_ctrl_mode " + std::to_string(on)); };
-    h.install_default_key_macros = [rec] { rec("install_default_key_macros"); };
-    h.clear_received_counts = [rec] { rec("clear_received_counts"); };
-    h.translation_identity = [rec] { rec("translation_identity"); };
-    h.kanji_reset = [rec] { rec("kanji_reset"); };
-    h.rs_setup = [rec] { rec("rs_setup"); };
-    h.scroll_open = [rec](ScrollStore::Kind, int32_t) { rec("scroll_open"); };
-    h.resume_load = [rec] { rec("resume_load"); };
-    h.fkey_label_set = [rec](int s) { rec("fkey_label_set " + std::to_string(s)); };
-    h.fkey_draw_labels = [rec] { rec("fkey_draw_labels"); };
-    h.lookup_bbs_ids = [this, rec](const std::vector<std::string>& ids, PhoneBook::LookupMode) {
-      rec("lookup_bbs_ids " + std::to_string(ids.size()));
+    StartupSteps& steps = p.startup.steps;
+    steps.scroll_open = [this](ScrollStore::Kind, int32_t) { calls.push_back(seen("scroll_open")); };
+    steps.lookup_bbs_ids = [this](const std::vector<std::string>& ids, PhoneBook::LookupMode) {
+      calls.push_back("lookup_bbs_ids " + std::to_string(ids.size()));
       return lookup_result;
     };
-    h.dial = [rec](int e) {
-      rec("dial " + std::to_string(e));
-      return 0;
+    steps.dial = [this](const MenuChoice& c) {
+      calls.push_back("dial " + std::to_string(c.entry));
+      return p.dialer.quit_when_done();
     };
-    h.quit_when_done = [this] { return quit_when_done; };
-    h.phone_book_menu = [this, rec] {
-      rec("phone_book_menu");
-      return menu_entry;
+    steps.phone_book_menu = [this] {
+      calls.push_back("phone_book_menu");
+      return MenuChoice{menu_entry};
     };
-    h.terminal_loop = [this, rec] {
-      rec("terminal_loop");
+    steps.rs_close = [this] { calls.push_back(seen("rs_close")); };
+    host.on_read_input = [this] {
+      if (p.state.stage != ProgramState::Stage::kRunning || !screen_in_loop.empty()) return;
       screen_in_loop = screen_text(m.vram);
-      return 1;
+      calls.push_back(seen("terminal_loop"));
     };
-    h.command_menu = [this, rec](int shown) {
-      rec("command_menu " + std::to_string(shown));
-      p.state.quit_flag = 1;
-    };
-    h.resume_save = [rec] { rec("resume_save"); };
-    h.scroll_keep = [rec] { rec("scroll_keep"); };
-    h.rs_close = [rec] { rec("rs_close"); };
+    host.type("\x1Bq", 1000);
+  }
+  // The start-up's effects that can be seen from outside the modules.
+  std::string seen(const std::string& step) const {
+    const auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+    return step + ": quit_when_done " + std::to_string(p.dialer.quit_when_done()) + ", own keys " +
+           flag(m.keydefs.get(1) != user_f1) + ", ctrl mode " + std::to_string(m.work.ctrl_fkey_mode) +
+           ", labels " + std::to_string(p.fkeys.label_set()) + ", line " + flag(static_cast<bool>(m.serial.irq4)) +
+           ", book title " + flag(screen_text(m.vram).find(" : The book") != std::string::npos);
   }
 };
 
 TEST(ProgramEntry, RunsStartUpMainLoopAndShutdownInTheirOrder) {
   EntryRig r;
+  r.t.file("QXV.DAT", "The book\r\n\r\nHost0,9600,401\r\n#\r\n");
   r.m.env.set("TZ", "GMT0");
   EXPECT_EQ(r.p.main({"tarnwick", "-a10"}), 0);
   const std::vector<std::string> want{
-      "dial_set_time_limit 10", "terminal_reset", "fkey_keep_user 0", "fkey_install_own", "fkey_ctrl_mode 1",
-      "install_default_key_macros", "clear_received_counts", "translation_identity", "kanji_reset", "rs_setup",
-      "phone_book_read_at_startup", "scroll_open", "resume_load", "fkey_label_set 1", "fkey_draw_labels",
-      "terminal_loop", "command_menu 1", "resume_save", "fkey_label_set 0", "fkey_keep_user 1", "fkey_ctrl_mode 0",
-      "scroll_keep", "rs_close"};
+      "scroll_open: quit_when_done 1, own keys 1, ctrl mode 1, labels 0, line 1, book title 1",
+      "terminal_loop: quit_when_done 1, own keys 1, ctrl mode 1, labels 1, line 1, book title 1",
+      "rs_close: quit_when_done 1, own keys 0, ctrl mode 0, labels 0, line 1, book title 1"};
   EXPECT_EQ(r.calls, want);
   EXPECT_EQ(r.m.zone.name(), "GMT");
   EXPECT_EQ(r.host.reclaimed, 1);  // the terminal taken for the screen
@@ -337,23 +326,22 @@ TEST(ProgramEntry, WithoutAHomeNamedTheUsersOwnIsMadeAndSaidOnce) {
 TEST(ProgramEntry, StartUpDialFollowsTheEntryOrTheBbsIds) {
   const struct {
     std::vector<std::string> args;
-    int lookup, menu, quit_when_done;
+    int lookup, menu;
     std::vector<std::string> dial_calls;
     bool loop_ran;
   } cases[] = {
-      {{"-l2", "host1"}, 0, -1, 0, {"dial 2"}, true},
-      {{"host1", "host2"}, 0, -1, 1, {"lookup_bbs_ids 2", "dial -1"}, false},  // -a run done: quit
-      {{"host1"}, 0, -1, 0, {"lookup_bbs_ids 1", "dial -1"}, true},
-      {{"host1"}, 1, 4, 0, {"lookup_bbs_ids 1", "phone_book_menu", "dial 4"}, true},
-      {{"host1"}, 1, -1, 0, {"lookup_bbs_ids 1", "phone_book_menu"}, true},
-      {{"host1"}, 2, -1, 0, {"lookup_bbs_ids 1"}, true},
-      {{}, 0, -1, 0, {}, true},
+      {{"-l2", "host1"}, 0, -1, {"dial 2"}, true},
+      {{"-a5", "host1", "host2"}, 0, -1, {"lookup_bbs_ids 2", "dial -1"}, false},  // -a run done: quit
+      {{"host1"}, 0, -1, {"lookup_bbs_ids 1", "dial -1"}, true},
+      {{"host1"}, 1, 4, {"lookup_bbs_ids 1", "phone_book_menu", "dial 4"}, true},
+      {{"host1"}, 1, -1, {"lookup_bbs_ids 1", "phone_book_menu"}, true},
+      {{"host1"}, 2, -1, {"lookup_bbs_ids 1"}, true},
+      {{}, 0, -1, {}, true},
   };
   for (const auto& c : cases) {
     EntryRig r;
     r.lookup_result = c.lookup;
     r.menu_entry = c.menu;
-    r.quit_when_done = c.quit_when_done;
     std::vector<std::string> args{"tarnwick"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(r.p.main(args), 0);
@@ -362,7 +350,7 @@ TEST(ProgramEntry, StartUpDialFollowsTheEntryOrTheBbsIds) {
     for (const auto& call : r.calls) {
       if (call.rfind("lookup", 0) == 0 || call.rfind("dial ", 0) == 0 || call == "phone_book_menu")
         dialing.push_back(call);
-      loop_ran |= call == "terminal_loop";
+      loop_ran |= call.starts_with("terminal_loop");
     }
     EXPECT_EQ(dialing, c.dial_calls) << args.size();
     EXPECT_EQ(loop_ran, c.loop_ran) << args.size();

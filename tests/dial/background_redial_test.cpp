@@ -29,8 +29,7 @@ struct BgRig : DialRig {
   }
   // What the D key and the dial that follows it do for entry 0, or for the list.
   void start(bool list = false) {
-    p.book_menu.background_request = true;
-    p.dialer.dial(list ? p.book_menu.list.head().index : 0);
+    p.dialer.dial(MenuChoice{list ? p.book_menu.list.head().index : 0, MenuChoice::Then::kBackground});
     ASSERT_TRUE(bg.active());
   }
   // Lets ms of virtual time pass in steps of 100 ms; the times (ms from now)
@@ -152,7 +151,7 @@ TEST(BackgroundRedial, ConnectClicksUntilTheMenuAndTheCallKeepsItsSeconds) {
   // What the host sent after CONNECT waits in the ring for the terminal.
   EXPECT_EQ(r.p.serial.ring().waiting(), 7u);
   const int64_t now = r.m.epoch_seconds();
-  EXPECT_EQ(r.p.book_menu.menu(), 0);
+  EXPECT_EQ(r.p.book_menu.menu().entry, 0);
   EXPECT_EQ(r.p.access.logon_time(), now - r.p.settings.lag - connected);
   EXPECT_EQ(r.bg.connected_seconds(), 0);
   r.m.delay_ms(3000);
@@ -168,7 +167,7 @@ TEST(BackgroundRedial, ModemThatStopsAnsweringKeepsDialingUntilTheMenu) {
   EXPECT_EQ(r.sent_count("ATD9\r"), 1);
   EXPECT_EQ(r.cell(), 'D');
   r.line.clear_sent();
-  EXPECT_EQ(r.p.book_menu.menu(), -1);
+  EXPECT_EQ(r.p.book_menu.menu().entry, -1);
   EXPECT_NE(r.screen().find(kStopped), std::string::npos) << r.screen();
   EXPECT_EQ(r.line.sent(), "\r");
   EXPECT_EQ(r.cell(), ' ');
@@ -200,7 +199,7 @@ TEST(BackgroundRedial, ListOfTwoHostsInTurnThenTheFirstConnects) {
   EXPECT_EQ(r.bg.connected_host(), 0);
   EXPECT_EQ(r.p.settings.speed, 1200u);
   // The menu takes the connected host off the list and gives it back.
-  EXPECT_EQ(r.p.book_menu.menu(), 0);
+  EXPECT_EQ(r.p.book_menu.menu().entry, 0);
   ASSERT_EQ(r.p.book_menu.list.size(), 1u);
   EXPECT_EQ(r.p.book_menu.list.head().index, 1);
 }
@@ -238,7 +237,7 @@ TEST(BackgroundRedial, MenuDuringEachStateStopsIt) {
     for (int i = 0; i < 100 && (r.bg.state() != c.state || !r.line.script_done()); ++i) r.m.delay_ms(100);
     ASSERT_EQ(r.bg.state(), c.state) << int{c.state};
     const int sent = r.sent_count("AT");
-    EXPECT_EQ(r.p.book_menu.menu(), c.carrier ? 0 : -1) << int{c.state};
+    EXPECT_EQ(r.p.book_menu.menu().entry, c.carrier ? 0 : -1) << int{c.state};
     EXPECT_FALSE(r.bg.active());
     EXPECT_EQ(r.screen().find(kStopped) != std::string::npos, !c.carrier) << int{c.state};
     EXPECT_EQ(r.cell(), ' ');

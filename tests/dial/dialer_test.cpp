@@ -5,6 +5,7 @@
 
 #include "core/program.h"
 #include "dial/dial_rig.h"
+#include "platform/sim/sim_processes.h"
 
 namespace tw {
 namespace {
@@ -268,6 +269,38 @@ TEST(Dialer, MissingPhoneBookOrEntryFails) {
   r.book(one_host("1"));
   EXPECT_EQ(r.p.dialer.dial_one_entry(5), Dialer::kFailed);
   EXPECT_EQ(r.sent_count("AT"), 0);
+}
+
+// The menu's E and L: the dial opens the editor on the phone book (at the
+// entry's line when jump is set) or on the log, through the command menu's E
+// typed ahead; a path is typed as it is, a quote in it too. Nothing is dialed.
+TEST(Dialer, EditAndLogViewRequestsOpenTheEditor) {
+  const struct {
+    MenuChoice::Then then;
+    int entry;  // the line number of the entry for E, the index for L
+    std::string dir, jump;
+    std::vector<std::string> args;
+  } cases[] = {
+      {MenuChoice::Then::kEdit, 9, "", "", {"QXV.DAT"}},
+      {MenuChoice::Then::kEdit, 9, "qx/", " +", {"qx/QXV.DAT", "+9"}},
+      {MenuChoice::Then::kEdit, 9, "o'neil/", "", {"o'neil/QXV.DAT"}},
+      {MenuChoice::Then::kLogView, 0, "", "", {"1261220.LOG"}},  // the day's log
+  };
+  for (const auto& c : cases) {
+    DialRig r;
+    SimProcesses procs{r.host};
+    r.m.use_processes(procs);
+    r.book(one_host("1"));
+    r.p.state.program_dir = c.dir;
+    r.p.settings.jump = c.jump;
+    r.p.settings.editot = "+vi";
+    r.host.type("\r");
+    EXPECT_EQ(r.p.dialer.dial_one_entry(MenuChoice{c.entry, c.then}), Dialer::kCancelled) << c.dir;
+    ASSERT_EQ(procs.requests.size(), 1u) << c.dir;
+    EXPECT_EQ(procs.requests[0].name, "vi");
+    EXPECT_EQ(procs.requests[0].args, c.args) << c.dir;
+    EXPECT_EQ(r.sent_count("AT"), 0);
+  }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ struct HandOverRig : DialRig {
 
 TEST(ExternalDialer, OneEntryIsHandedOverInTheLetterForm) {
   HandOverRig r;
-  r.p.ext_dialer.hand_over(0);
+  r.p.ext_dialer.hand_over(0, false);
   const auto* req = r.replaced();
   ASSERT_NE(req, nullptr);
   EXPECT_EQ(req->name, "QXDIAL.EXE");
@@ -66,7 +66,7 @@ TEST(ExternalDialer, TheMultiDialListGoesIntoQxdialDat) {
   HandOverRig r;
   for (int i : {2, 0, 1}) r.p.book_menu.list.add(i);
   r.p.book_menu.list.advance();  // the head is entry 0 now
-  r.p.ext_dialer.hand_over(2);
+  r.p.ext_dialer.hand_over(2, false);
   const auto* req = r.replaced();
   ASSERT_NE(req, nullptr);
   const std::string path = r.m.files.posix_path("A:\\QXDIAL.DAT");
@@ -135,7 +135,7 @@ TEST(ExternalDialer, RefusalsBeepAndTheMenuStays) {
       r.p.book_menu.list.add(1);
     }
     const int beeps = r.host.beeps;
-    r.p.ext_dialer.hand_over(c.entry);
+    r.p.ext_dialer.hand_over(c.entry, false);
     EXPECT_EQ(r.replaced(), nullptr) << c.name;
     EXPECT_GE(r.host.beeps - beeps, 1) << c.name;  // a missing book's message rings too
     EXPECT_EQ(r.p.state.exit_code, -1) << c.name;

@@ -44,7 +44,7 @@ std::string screen_after(DialRig& r, const std::string& keys, const std::functio
   });
   r.type(keys);
   r.type_at(r.m.now_ms() + 1000, "\x1B");
-  EXPECT_EQ(r.p.book_menu.menu(), -1);
+  EXPECT_EQ(r.p.book_menu.menu().entry, -1);
   r.on_wait({});
   return seen;
 }
@@ -53,7 +53,7 @@ TEST(PhoneBookMenu, GridOfNamesAndCommentsAndTheChosenEntry) {
   DialRig r;
   r.book(hosts(5));
   r.type(std::string(kRight) + kRight + kDown + "\r");  // 0 -> 1 -> 2 -> 4
-  EXPECT_EQ(r.p.book_menu.menu(), 4);
+  EXPECT_EQ(r.p.book_menu.menu().entry, 4);
   // The drawing, as the menu shows it: entries at columns 2 and 42.
   std::string row1, row2, row5, at2, at42;
   screen_after(r, "", [&] {
@@ -74,15 +74,15 @@ TEST(PhoneBookMenu, MovesWrapAndTheBarIsKept) {
   DialRig r;
   r.book(hosts(5));  // rows: 0 1 / 2 3 / 4
   r.type(std::string(kUp) + "\r");  // from the top row to the bottom of its column
-  EXPECT_EQ(r.p.book_menu.menu(), 4);
+  EXPECT_EQ(r.p.book_menu.menu().entry, 4);
   r.type(std::string(kRight) + "\r");  // after the last back to 0
-  EXPECT_EQ(r.p.book_menu.menu(), 0);
+  EXPECT_EQ(r.p.book_menu.menu().entry, 0);
   r.type(std::string(kRight) + kUp + "\r");  // column 2 has no bottom cell: one row higher
-  EXPECT_EQ(r.p.book_menu.menu(), 3);
+  EXPECT_EQ(r.p.book_menu.menu().entry, 3);
   r.esc();
-  EXPECT_EQ(r.p.book_menu.menu(), -1);
+  EXPECT_EQ(r.p.book_menu.menu().entry, -1);
   r.type("\r");  // the bar stayed where it was
-  EXPECT_EQ(r.p.book_menu.menu(), 3);
+  EXPECT_EQ(r.p.book_menu.menu().entry, 3);
 }
 
 TEST(PhoneBookMenu, MarksWithStepsDeleteAndClear) {
@@ -158,7 +158,7 @@ TEST(PhoneBookMenu, TwentyRowsHoldFewerEntries) {
     EXPECT_NE(rows.find(last + " "), std::string::npos) << rows;
     EXPECT_EQ(rows.find("Host" + std::to_string(c.most) + " "), std::string::npos) << rows;
     r.type(std::string("\xFF\x13") + "\r");  // left from the first: the last one
-    EXPECT_EQ(r.p.book_menu.menu(), c.most - 1);
+    EXPECT_EQ(r.p.book_menu.menu().entry, c.most - 1);
     // The frame's lower edge, with the keys, is the screen's last row.
     std::string bottom;
     screen_after(r, "", [&] { bottom = r.row(20); });
@@ -186,15 +186,13 @@ TEST(PhoneBookMenu, AListEntryThatIsGoneLeavesTheSettingsAndGoesNoFurther) {
     r.on_wait([&] { seen += r.screen(); });
     if (way == Way::kBackgroundDial) {
       r.line.expect("ATZ\r").reply("ATZ\r\r\nOK\r\n");
-      r.p.book_menu.background_request = true;
-      r.p.dialer.dial(0);
+      r.p.dialer.dial(MenuChoice{0, MenuChoice::Then::kBackground});
       seen += r.screen();
       r.p.settings.speed = 1200;  // the dial's own load of host 0 counts
     } else {
       r.type(way == Way::kDKey ? "D" : "X");
       r.type_at(r.m.now_ms() + 1000, "\x1B");
-      EXPECT_EQ(r.p.book_menu.menu(), -1);  // the menu stayed until ESC
-      EXPECT_FALSE(r.p.book_menu.background_request);
+      EXPECT_FALSE(r.p.book_menu.menu().chosen());  // the menu stayed until ESC
     }
     EXPECT_NE(seen.find("電話帳にエントリ 2 がありません"), std::string::npos) << seen;
     EXPECT_FALSE(r.p.bg_redial.active());
@@ -228,12 +226,12 @@ TEST(PhoneBookMenu, BbsIdPromptFillsTheList) {
   DialRig r;
   r.book(hosts(4));
   r.type("\tid2,id3\r");  // all found: the menu is left to dial the list
-  EXPECT_GE(r.p.book_menu.menu(), 0);
+  EXPECT_GE(r.p.book_menu.menu().entry, 0);
   std::vector<int> marked;
   for (const DialRecord* rec : r.p.book_menu.list.in_order()) marked.push_back(rec->index);
   EXPECT_EQ(marked, (std::vector<int>{2, 3}));
   r.type("\tnosuch\r\x1B");  // not found: the menu stays open
-  EXPECT_EQ(r.p.book_menu.menu(), -1);
+  EXPECT_EQ(r.p.book_menu.menu().entry, -1);
   EXPECT_EQ(r.p.book_menu.list.size(), 2u);
 }
 
@@ -241,13 +239,14 @@ TEST(PhoneBookMenu, EditRequestGivesTheLineNumber) {
   DialRig r;
   r.book(hosts(3));  // Host1's header is line 9
   r.type(std::string(kRight) + "E");
-  EXPECT_EQ(r.p.book_menu.menu(), 9);
-  EXPECT_TRUE(r.p.book_menu.edit_request);
+  const MenuChoice c = r.p.book_menu.menu();
+  EXPECT_EQ(c.entry, 9);
+  EXPECT_EQ(c.then, MenuChoice::Then::kEdit);
 }
 
 TEST(PhoneBookMenu, MissingPhoneBookReturnsAtOnce) {
   DialRig r;
-  EXPECT_EQ(r.p.book_menu.menu(), -1);
+  EXPECT_EQ(r.p.book_menu.menu().entry, -1);
   EXPECT_NE(r.screen().find("電話帳ファイル QXV.DAT がありません"), std::string::npos);
 }
 
