@@ -91,6 +91,11 @@ class Vt100 {
   // through esc_feed (it may end the sequence; a quiet sequence or string).
   size_t esc_feed_run(std::span<const uint8_t> bytes);
   void esc_reset();
+  // Whether c may end a sequence the emulator answers (device attributes,
+  // status and cursor reports, DECREQTPARM, DECID): the receive pump gives
+  // such a byte the byte path, so that the answer goes out with the ring
+  // read past it (a sender held by the line shows what the host sends).
+  static constexpr bool may_answer(uint8_t c) { return c == 'c' || c == 'n' || c == 'x' || c == 'Z'; }
   // The pesc listing: "cnt=%d,'%s'\n" for each entry, newest first.
   void esc_list_unrecognised();
   const UnrecognisedList& unrecognised() const { return unrecognised_; }

@@ -41,9 +41,21 @@ uint16_t Pump::pump_byte(uint8_t x) {
 }
 
 size_t Pump::pump_text(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return 0;
+  // Pieces one after another, as long as each is taken whole: text, the ESC
+  // that opens a sequence, the sequence's bytes, text again.
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t k = pump_piece(bytes.subspan(done));
+    if (k == 0) break;
+    done += k;
+  }
+  return done;
+}
+
+size_t Pump::pump_piece(std::span<const uint8_t> bytes) {
   if (esc_state == 1) return pump_escape(bytes);
   if (esc_state != 0) return 0;
+  if (bytes[0] == kEsc) return pump_opening_escape(bytes);
   if (p_.settings.vt102 && p_.vt.modes.insert) return 0;  // each character inserts
   if (!p_.kanji.kanji_passes_ascii() || bytes[0] > 0x7E) return pump_pairs(bytes);
   if (!is_text(bytes[0])) return 0;
@@ -121,22 +133,43 @@ size_t Pump::show_pairs(std::span<const uint8_t> shown, size_t n) {
 }
 
 // The bytes of an open sequence that only carry it on go to the emulator in
-// one loop; the byte that may end it (and run its handler, which may send a
-// reply) goes by itself, as do control codes. Each byte is also logged raw,
-// counted and watched, as pump_byte does, and the run stops short of the
-// byte that starts the auto start.
+// one loop; each is also logged raw, counted and watched, as pump_byte does.
+// A byte that may end the sequence goes through pump_byte, unless its
+// handler may answer the host; control codes are left to the byte path, and
+// the run stops short of the byte that starts the auto start (both the
+// answer and the auto start look at the ring, which the caller advances
+// past the whole run only after it).
 size_t Pump::pump_escape(std::span<const uint8_t> bytes) {
+  size_t most = 0;
+  while (most < bytes.size() && !is_control(bytes[most])) ++most;
+  most = std::min({most, p_.autostart.run_before_start(bytes.first(most)), quiet_log_room()});
   size_t n = 0;
-  while (n < bytes.size() && !is_control(bytes[n])) ++n;
-  n = std::min({n, p_.autostart.run_before_start(bytes.first(n)), quiet_log_room()});
-  if (n == 0) return 0;
-  n = p_.vt.esc_feed_run(bytes.first(n));
-  if (n == 0) return 0;
-  const std::span<const uint8_t> run = bytes.first(n);
-  if (p_.settings.rawlog) p_.log.put_run(run);
-  for (const uint8_t x : run) counters.count(x);
-  p_.autostart.feed_run(run);
+  while (n < most && esc_state == 1) {
+    const std::span<const uint8_t> rest = bytes.subspan(n, most - n);
+    const size_t k = p_.vt.esc_feed_run(rest);
+    if (k > 0) {
+      const std::span<const uint8_t> run = rest.first(k);
+      if (p_.settings.rawlog) p_.log.put_run(run);
+      for (const uint8_t x : run) counters.count(x);
+      p_.autostart.feed_run(run);
+      n += k;
+      continue;
+    }
+    if (Vt100::may_answer(rest[0])) break;
+    pump_byte(rest[0]);
+    ++n;
+  }
   return n;
+}
+
+// ESC, when the receive table leaves it and it does not start the auto
+// start, opens a sequence as pump_byte would; the sequence follows in the run.
+size_t Pump::pump_opening_escape(std::span<const uint8_t> bytes) {
+  const uint8_t esc = kEsc;
+  if (p_.trans.rtrans[kEsc] != kEsc || p_.autostart.run_before_start(std::span<const uint8_t>(&esc, 1)) == 0)
+    return 0;
+  pump_byte(kEsc);
+  return esc_state == 1 ? 1 + pump_escape(bytes.subspan(1)) : 1;
 }
 
 // Each output gets the run's bytes in the order pump_byte would give them.

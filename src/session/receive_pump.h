@@ -43,11 +43,14 @@ class Pump {
   // to the end of the screen row and short of a byte that would start the
   // auto start), pumped as pump_byte would pump each, every output fed once
   // with the run. Returns how many bytes were taken (0: pump the next one by
-  // itself). Inside an escape sequence: the bytes that carry it on, short
-  // of the one that may end it.
+  // itself). Inside an escape sequence: its bytes, short of a control code
+  // and of one that may end it with an answer to the host; an ESC that opens
+  // one. Such pieces follow one another in one call.
   size_t pump_text(std::span<const uint8_t> bytes);
 
  private:
+  size_t pump_piece(std::span<const uint8_t> bytes);
+  size_t pump_opening_escape(std::span<const uint8_t> bytes);
   size_t pump_pairs(std::span<const uint8_t> bytes);
   size_t pump_utf8(std::span<const uint8_t> bytes);
   size_t show_pairs(std::span<const uint8_t> shown, size_t n);

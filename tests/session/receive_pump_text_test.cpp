@@ -186,6 +186,37 @@ TEST(PumpText, EscapeRunsLeaveWhatByteByByteLeaves) {
   }
 }
 
+// The run path leaves a byte whose sequence the emulator answers to the
+// byte path (the answer must go out with the ring read past it): every
+// answer, under every emulator setting, is asked for by a byte that
+// Vt100::may_answer names.
+TEST(PumpText, EveryAnswerIsAskedForByAByteLeftToTheBytePath) {
+  const std::function<void(Program&)> settings[] = {
+      [](Program&) {},
+      [](Program& p) { p.settings.quietesc = 1; },
+      [](Program& p) { p.settings.vt102 = 1; },
+      [](Program& p) {
+        p.settings.vt102 = 1;
+        p.settings.quietesc = 1;
+      },
+  };
+  const std::string asking = "\x1B[c\x1B[0c\x1B[5n\x1B[6n\x1BZ\x1B[x\x1B[1x\x1B[?6n\x1B]0;t\x1B" "Z";
+  for (size_t i = 0; i < std::size(settings); ++i) {
+    PathRig r(settings[i]);
+    uint8_t fed = 0;
+    std::string askers;
+    r.p.vt.send_sequence = [&](std::string_view) { askers.push_back(static_cast<char>(fed)); };
+    std::string text = asking;
+    for (uint32_t seed = 1; seed <= 8; ++seed) text += sequence_text(seed, 120);
+    for (const char c : text) {
+      fed = static_cast<uint8_t>(c);
+      r.p.pump.rx_line_byte(fed);
+    }
+    EXPECT_GE(askers.size(), 6u) << "setting " << i;
+    for (const char c : askers) EXPECT_TRUE(Vt100::may_answer(static_cast<uint8_t>(c))) << "setting " << i << ": " << c;
+  }
+}
+
 // Japanese host text in the line's code: long stretches of kanji pairs (JIS
 // after ESC $ B or ESC $ @, in GL or in GR after ESC $ ) B; EUC; Shift-JIS),
 // some of odd length, cut by line ends and other controls, sequences,
@@ -439,10 +470,18 @@ TEST(PumpText, ARunStopsAtTheRowEndAndAtTheFirstByteThatIsNotText) {
   const auto* b = reinterpret_cast<const uint8_t*>(text.data());
   EXPECT_EQ(r.p.pump.pump_text(std::span<const uint8_t>(b, text.size())), 6u);  // columns 75-80
   EXPECT_EQ(r.p.pump.pump_text(std::span<const uint8_t>(b, text.size())), 0u);  // past the end: the wrap is the byte path's
-  r.p.con.con_goto(1, 4);
-  const std::string mixed = "ab\x1B[m";
-  EXPECT_EQ(r.p.pump.pump_text(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(mixed.data()), 5)), 2u);
-  EXPECT_EQ(r.row(4), "ab");
+  // A control code ends a run; a sequence does not, short of the byte that
+  // asks for an answer.
+  PathRig seq([](Program&) {});
+  const auto taken = [&seq](std::string_view s) {
+    return seq.p.pump.pump_text(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+  };
+  seq.p.con.con_goto(1, 4);
+  EXPECT_EQ(taken("ab\rcd"), 2u);
+  EXPECT_EQ(taken("\x1B[7mcd\x1B[m\x1B[6nef"), 12u);
+  EXPECT_EQ(seq.row(4), "abcd");
+  EXPECT_EQ(seq.p.pump.esc_state, 1);
+  EXPECT_EQ(seq.line.sent(), "");
   // Vector 29h hooked (a console capture): every byte goes through the hook.
   r.m.vectors.fast_putc = [&r](uint8_t ch) { r.m.console.fast_putc(ch); };
   EXPECT_EQ(r.p.pump.pump_text(std::span<const uint8_t>(b, text.size())), 0u);

@@ -110,6 +110,10 @@ void TtyLine::set_dtr(bool on) {
   read_modem_lines();
 }
 void TtyLine::set_rts(bool on) {
+  // A device without modem-control lines (a pty) has no RTS, and the carrier
+  // of its lines file does not follow it: the receive flow rule, which turns
+  // RTS off and on again every few kilobytes, costs it no system calls.
+  if (!has_modem_lines_) return;
   modem_bit(TIOCM_RTS, on);
   read_modem_lines();
 }
