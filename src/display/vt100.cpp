@@ -39,9 +39,13 @@ namespace {
 // (esc_two has nothing for '[' either), and a CSI of at most two numbers
 // ending on a parameter byte 0-9 : ; < = > ? (csi_two, csi_one and csi_bare
 // act only on final bytes). None of these can have more values than Values
-// holds. seq: the bytes since ESC, c the last of them.
+// holds. A CSI list of numbers is taken only for SGR and the console's 'p'
+// (by the VT102's handler too); one of at most Values::kMax bytes cannot
+// have more values (one a number, at most one number a byte, and the final).
+// seq: the bytes since ESC, c the last of them.
 constexpr bool surely_declined(esc::Kind kind, std::string_view seq, uint8_t c) {
   switch (kind) {
+    case esc::kCsiNumbers: return c != 'm' && c != 'p' && seq.size() <= esc::Values::kMax;
     case esc::kEscChar: return c == '[';
     case esc::kEscTwo: return seq[0] == '[';
     case esc::kCsiTwo:

@@ -236,8 +236,10 @@ uint16_t Pump::control(uint8_t x) {
   }
   if (x != 0) watch(x);
   const uint8_t c = p_.trans.rtrans[x];
+  // (A loop: a call of memchr for the few bytes was a noticeable share of a
+  // received escape sequence's cost.)
   const std::string& clr = p_.settings.clrchar;
-  if (c != 0 && clr.find(static_cast<char>(c)) != std::string::npos) {
+  if (c != 0 && std::any_of(clr.begin(), clr.end(), [c](char k) { return static_cast<uint8_t>(k) == c; })) {
     clear_screen();
     return c;
   }
