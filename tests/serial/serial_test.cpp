@@ -5,6 +5,7 @@
 #include "console/key_codes.h"
 #include "platform/sim/sim_screen.h"
 #include "serial/serial_rig.h"
+#include "support/temp_dir.h"
 
 namespace tw {
 namespace {
@@ -369,7 +370,10 @@ TEST(SerialSend, StuckTransmitterShowsSAndStopsTheBatch) {
 }
 
 TEST(SerialSend, WaitingForTheLineKeepsTheTerminalLive) {
+  test::TempDir dir;  // the log key opens the day's log there
   SerialRig r;
+  r.m.files.set_root(dir.path());
+  r.m.files.set_current_dir(dir.path());
   r.line.set_tx_stuck(true);
   for (size_t i = 0; i < SerialChips::kTxCapacity; ++i) r.s.rs_put('a');
   // While the byte waits: the host's text is shown, a hot key acts, and ESC
