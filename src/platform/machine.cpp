@@ -171,9 +171,10 @@ void Machine::gdc_out(uint16_t port, uint8_t value) {
   else if (port == 0x60) crt.gdc_param(value);
 }
 
-std::string Machine::child_port() {
+ChildPaths Machine::child_port() {
   const std::string device = serial.line().device_path();
-  return device.empty() ? port_->path() : device;
+  if (!device.empty()) return {device, device, device};
+  return port_->start_child();
 }
 
 void Machine::serve_child(std::span<const int> child_fds) {
@@ -182,11 +183,13 @@ void Machine::serve_child(std::span<const int> child_fds) {
   end_if_asked();
   Line& line = serial.line();
   const bool device = !line.device_path().empty();
-  const bool relaying = !device && port_->busy();
+  const bool relaying = !device && port_->in_use();
   if (device || relaying) {
     line.service(now);
     if (relaying) moved |= port_->pump(line);
   } else {
+    // What the child was given and let go of unread comes before the line.
+    serial.put_back(port_->take_back());
     moved |= serial.service(now);
   }
   printer_->service(now);
@@ -195,12 +198,8 @@ void Machine::serve_child(std::span<const int> child_fds) {
   if (now - last_frame_ >= kFrameMs) present_now();
   if (moved) return;  // more may wait at once
   std::vector<int> fds(child_fds.begin(), child_fds.end());
-  if (relaying) {
-    fds.push_back(port_->fd());
-    if (line.poll_fd() >= 0) fds.push_back(line.poll_fd());
-  } else if (!device && serial.poll_fd() >= 0) {
-    fds.push_back(serial.poll_fd());
-  }
+  if (relaying) port_->add_wait_fds(fds, line);
+  else if (!device && serial.poll_fd() >= 0) fds.push_back(serial.poll_fd());
   if (line.notice_fd() >= 0) fds.push_back(line.notice_fd());
   present_now();
   line.before_wait();
@@ -210,12 +209,15 @@ void Machine::serve_child(std::span<const int> child_fds) {
 
 void Machine::child_ended() {
   if (!serial.line().device_path().empty()) return;
+  port_->child_gone();
   // Bounded: a line that takes nothing any more does not hold the program.
-  for (int turn = 0; turn < 100 && port_->busy(); ++turn) {
+  for (int turn = 0; turn < 100 && port_->has_output(); ++turn) {
     serial.line().service(host_.now_ms());
     if (!port_->pump(serial.line())) serial.line().wait_writable(10);
     serial.line().before_wait();
   }
+  // The host's bytes the child did not read are the terminal's now.
+  serial.put_back(port_->take_back());
 }
 
 }  // namespace tw

@@ -91,8 +91,8 @@ class Machine {
   // The printer, handed in the same way; a machine given none drops every byte.
   PrinterDevice& printer() { return *printer_; }
   void use_printer(PrinterDevice& p) { printer_ = &p; }
-  // The line as a device for a child (QXPORT) when the line is none, handed
-  // in the same way; with none a child finds only a line that is a device.
+  // The line for a child when the line is no device, handed in the same
+  // way; with none a child finds only a line that is a device.
   void use_child_port(ChildPort& p) { port_ = &p; }
 
   // --- the service loop ---
@@ -124,14 +124,15 @@ class Machine {
   // Draws the screen now if it changed.
   void present_now();
   // One turn while a child program runs: keys, the line (relayed to the
-  // child while it holds QXPORT open; a tty line is the child's to read),
+  // child while it holds a way to it; a tty line is the child's to read),
   // ticks and frames; then a wait for fds, the line, a key or a signal, at
   // most kChildTurnMs.
   static constexpr int64_t kChildTurnMs = 20;
   void serve_child(std::span<const int> fds);
-  // QXPORT for a child: the line's own device, else the relay's pty.
-  std::string child_port();
-  // After a child: what it wrote on QXPORT reaches the line.
+  // Where a child talks on the line: the line's own device, else the relay.
+  ChildPaths child_port();
+  // After a child: what it wrote reaches the line, and the host's bytes it
+  // did not read go to the terminal.
   void child_ended();
 
   // --- clock ---

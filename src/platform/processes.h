@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/child_port.h"
 
 namespace tw {
 
@@ -62,8 +63,9 @@ struct ChildHooks {
   std::function<int()> key;
   // One byte (Shift-JIS) a child on the console wrote.
   std::function<void(uint8_t)> show;
-  // The device a child may open to talk on the line (QXPORT); empty: none.
-  std::function<std::string()> port;
+  // Where the next child talks on the line; asked once before each child,
+  // and ended() follows it.
+  std::function<ChildPaths()> port;
   // Rows of the DOS console, for the size of a console child's terminal.
   std::function<int()> rows;
   // The child has ended.

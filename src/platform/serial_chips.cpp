@@ -184,7 +184,18 @@ bool SerialChips::can_interrupt() const {
 size_t SerialChips::room() const { return rx_room ? rx_room() : kRxChunk; }
 
 size_t SerialChips::read_line(std::span<uint8_t> dst) {
-  const size_t got = line_->read(dst);
+  size_t got = 0;
+  if (returned_pos_ < returned_.size()) {
+    got = std::min(dst.size(), returned_.size() - returned_pos_);
+    std::copy_n(returned_.begin() + static_cast<long>(returned_pos_), got, dst.begin());
+    returned_pos_ += got;
+    if (returned_pos_ == returned_.size()) {
+      returned_.clear();
+      returned_pos_ = 0;
+    }
+  } else {
+    got = line_->read(dst);
+  }
   const int bits = format().data_bits;
   if (bits < 8) {
     const uint8_t mask = static_cast<uint8_t>((1u << bits) - 1);
@@ -267,8 +278,8 @@ int64_t SerialChips::next_deadline() const {
   int64_t d = line_->next_deadline();
   if (dtr_off_since_ >= 0) d = std::min(d, dtr_off_since_ + kDtrDropMs);
   const bool can_take = can_interrupt() && rts() && room() > 0;
-  if (can_take && (rx_pos_ < rx_len_ || line_->readable_now())) d = std::min<int64_t>(d, 0);
-  if (can_read_held() && line_->readable_now()) d = std::min<int64_t>(d, 0);
+  if (can_take && (rx_pos_ < rx_len_ || line_readable_now())) d = std::min<int64_t>(d, 0);
+  if (can_read_held() && line_readable_now()) d = std::min<int64_t>(d, 0);
   // The line pushed back on sending: look again soon.
   if (!tx_.empty()) d = std::min(d, host_.now_ms() + 5);
   return d;

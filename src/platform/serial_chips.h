@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/line.h"
 #include "platform/work_area.h"
@@ -114,6 +115,11 @@ class SerialChips {
   uint8_t pic_priority() const { return pic_priority_; }
   LineFormat format() const;
 
+  // Bytes received from the line that something else read first (the
+  // relay of a child's line, for a child that has ended): they come before
+  // anything the line still holds.
+  void put_back(std::string_view bytes) { returned_.append(bytes); }
+
   // One pass of the machine's service: time-driven work of the line, a
   // pending DTR drop, the transmitter, and received bytes into the handler
   // while RTS is up and the receiving side has room. True when bytes moved.
@@ -141,6 +147,7 @@ class SerialChips {
   // Reads from the line into dst, bytes cut to the frame's data bits.
   size_t read_line(std::span<uint8_t> dst);
   bool can_read_held() const;
+  bool line_readable_now() const { return returned_.size() > returned_pos_ || line_->readable_now(); }
   uint8_t status();
 
   BiosData& bios_;
@@ -162,6 +169,9 @@ class SerialChips {
   size_t rx_offer_end_ = 0;
   // Bytes before this one were offered to rx_while_held already.
   size_t rx_screened_ = 0;
+  // Put back, read before the line from returned_pos_ on.
+  std::string returned_;
+  size_t returned_pos_ = 0;
   // What the line was last told.
   bool line_dtr_ = false;
   bool line_rts_ = false;

@@ -80,7 +80,8 @@ TEST(Machine, GivenNoOutsideItStartsNothingPrintsNothingAndOffersNoPort) {
   r.m.printer().close();
   EXPECT_FALSE(std::filesystem::exists(t / "prn"));
   EXPECT_EQ(r.m.printer().trouble(), "");
-  EXPECT_EQ(r.m.child_port(), "");
+  const ChildPaths port = r.m.child_port();
+  EXPECT_EQ(port.tty + port.in + port.out, "");
 }
 
 TEST(DosConsole, KanjiSplitAcrossCallsBecomesOneJisCellPair) {

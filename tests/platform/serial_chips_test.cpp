@@ -68,6 +68,25 @@ TEST(SerialChips, TheLineIsReadOnlyAsFarAsTheReceiverHasRoom) {
   EXPECT_EQ(r.got, "abcdef");
 }
 
+// Bytes another reader took from the line first (a child's relay) and gave
+// back come before what the line still holds, as far as the receiver has
+// room, none lost.
+TEST(SerialChips, BytesPutBackComeBeforeWhatTheLineStillHolds) {
+  ChipRig r;
+  r.room = 2;
+  r.line.feed("ab");
+  r.m.service();
+  EXPECT_EQ(r.got, "ab");
+  r.line.feed("12");
+  r.c.put_back("xyz");
+  r.room = 4;
+  r.m.service();
+  EXPECT_EQ(r.got, "abxyz1");
+  r.room = 10;
+  r.m.service();
+  EXPECT_EQ(r.got, "abxyz12");
+}
+
 TEST(SerialChips, AHandlerTakesTheOfferedBytesAtOnceAndTheRestWaits) {
   ChipRig r;
   std::vector<size_t> offers;

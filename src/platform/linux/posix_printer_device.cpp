@@ -12,41 +12,13 @@
 
 #include "platform/environment.h"
 #include "platform/linux/lines/fd_stream.h"
+#include "platform/linux/sigpipe_guard.h"
 
 namespace tw {
 
 namespace {
 
 void pause_ms(int64_t ms) { ::poll(nullptr, 0, static_cast<int>(std::max<int64_t>(ms, 0))); }
-
-// A command that stopped reading must not kill us with SIGPIPE: the signal is
-// blocked around the write and a pending one is taken back afterwards.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~SigpipeGuard() {
-    if (!was_pending_) {
-      const timespec zero{0, 0};
-      while (sigtimedwait(&pipe_, nullptr, &zero) == SIGPIPE) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t pipe_{};
-  sigset_t old_{};
-  bool was_pending_ = false;
-};
 
 }  // namespace
 

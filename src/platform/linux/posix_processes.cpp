@@ -125,17 +125,17 @@ std::string PosixProcesses::find_program(std::string_view name_sjis, const std::
 int PosixProcesses::spawn(const std::string& path, const std::vector<std::string>& argv_in, ChildScreen screen) {
   std::vector<std::string> argv = argv_in;
   std::vector<std::string> envs = env_.entries();
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return kCannotStart;
   if (hooks.port) {
-    const std::string port = hooks.port();
-    if (!port.empty()) {
-      std::erase_if(envs, [](const std::string& e) { return e.starts_with("QXPORT="); });
-      envs.push_back("QXPORT=" + port);
+    const ChildPaths port = hooks.port();
+    for (const auto& [name, path] : {std::pair{"QXPORT=", &port.tty}, {"QXIN=", &port.in}, {"QXOUT=", &port.out}}) {
+      std::erase_if(envs, [name](const std::string& e) { return e.starts_with(name); });
+      if (!path->empty()) envs.push_back(name + *path);
     }
   }
   std::vector<char*> cargv = c_strings(argv);
   std::vector<char*> cenv = c_strings(envs);
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return kCannotStart;
   const int rows = hooks.rows ? hooks.rows() : 0;
   const bool console = screen == ChildScreen::Console &&
                        console_.open_console(static_cast<unsigned short>(rows), kConsoleCols);
@@ -187,7 +187,7 @@ int PosixProcesses::spawn(const std::string& path, const std::vector<std::string
   if (captured) capture_.drain(capture_.let_through() ? user_out_ : -1);
   capture_.set_mirror(nullptr);
   if (own_relay) capture_.close();
-  if (pid > 0 && hooks.ended) hooks.ended();
+  if (hooks.ended) hooks.ended();
   if (console) console_.close();
   if (have_modes) ::tcsetattr(user_in_, TCSAFLUSH, &user_modes);
   if (!console) pause_on_terminal();

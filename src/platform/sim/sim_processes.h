@@ -25,7 +25,7 @@ class SimProcesses final : public Processes {
     std::vector<std::string> args;
     std::string also_in_dir;  // Replace: where the program is looked for after PATH
     ChildScreen screen = ChildScreen::Terminal;
-    std::string port;  // QXPORT as the child would see it
+    ChildPaths port;  // where the child would talk on the line
     std::string paused_with;  // the text shown on the terminal after it, when asked
     std::string shown_before;  // and before it
   };
@@ -101,6 +101,7 @@ class SimProcesses final : public Processes {
     pause_text_.clear();
     before_text_.clear();
     requests.push_back(std::move(r));
+    if (hooks.ended) hooks.ended();
     if (!on_console) host_.reclaim_terminal();
     screen_ = ChildScreen::Terminal;
     return status;
