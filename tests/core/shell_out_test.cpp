@@ -144,11 +144,11 @@ TEST(ShellOut, EmptyCommandIsAnInteractiveShellThatF10Leaves) {
   EXPECT_EQ(r.m.keydefs.get(ShellOut::kFkeyReturn), own_f10);
 }
 
-TEST(ShellOut, TheCommandLineHoldsTheSendRecipeWithAFiftyTwoCharacterName) {
+TEST(ShellOut, TheCommandLineHoldsTheSendRecipeWithAFiftyFiveCharacterName) {
   // The recipe the README gives for a zmodem upload, and the line's limit of
   // 78 characters, the prefix counted.
-  const std::string name(52, 'f');
-  const std::string recipe = "*sz -vv " + name + " <$QXPORT >$QXPORT";
+  const std::string name(55, 'f');
+  const std::string recipe = "*sz -vv " + name + " <$QXIN >$QXOUT";
   ASSERT_EQ(recipe.size(), 78u);
   struct Case {
     std::string typed;

@@ -2,7 +2,7 @@
 # Shell-out against real programs, with an interactive shell on exec: as the
 # host: D runs ls -l / with a pause while the host keeps talking (its text
 # shows afterwards and the line is still up); zmodem both ways with lrzsz
-# through QXPORT, one QX.XFL line per file: the auto start runs rz when the
+# through QXIN and QXOUT, one QX.XFL line per file: the auto start runs rz when the
 # host's sz begins, D runs sz to the host's rz; E opens vi on the real terminal and the terminal screen
 # comes back whole; bad input: a 10,000-character command, a flood without a
 # newline on the console, a program that never ends until Ctrl-C, and one that
@@ -86,7 +86,7 @@ esc
 e2e_wait_for '[SS]' || fail "no menu"
 e2e_keys B
 e2e_wait_for 'batch>' || fail "no batch prompt"
-e2e_keys 'auto "**\x18B00000000000000\r","D*rz -vvv <$QXPORT >$QXPORT\r"' Enter
+e2e_keys 'auto "**\x18B00000000000000\r","D*rz -vvv <$QXIN >$QXOUT\r"' Enter
 esc
 e2e_until 5 e2e_menu_prompt || fail "the batch prompt stays"
 esc
@@ -108,14 +108,14 @@ menu_closed || fail "menu stays"
 host_done 40 "sz -vv auto.bin" || e2e_check "the host's sz ended" ended running
 
 
-# (b) zmodem up: the host runs rz, we run sz on QXPORT.
+# (b) zmodem up: the host runs rz, we run sz on QXIN and QXOUT.
 host_line 'clear; rz -vvv'
 e2e_wait_for 'rz waiting to receive' || fail "host rz did not start"
 esc
 e2e_wait_for '[SS]' || fail "no menu"
 e2e_keys D
 e2e_wait_for 'MS-DOS' || fail "no MS-DOS prompt"
-e2e_keys '*sz -vv up.bin <$QXPORT >$QXPORT' Enter
+e2e_keys '*sz -vv up.bin <$QXIN >$QXOUT' Enter
 wait_file "$home/up.bin" "$hostdir/up.bin" 20 || e2e_check "uploaded file" same different
 wait_logged 2 || fail "our sz did not end"
 esc
@@ -131,7 +131,7 @@ esc
 e2e_wait_for '[SS]' || fail "no menu"
 e2e_keys D
 e2e_wait_for 'MS-DOS' || fail "no MS-DOS prompt"
-e2e_keys '*rz -vvv <$QXPORT >$QXPORT' Enter
+e2e_keys '*rz -vvv <$QXIN >$QXOUT' Enter
 wait_file "$hostdir/big.bin" "$home/big.bin" 60 || e2e_check "downloaded file" same different
 wait_logged 3 || fail "our rz did not end"
 esc
