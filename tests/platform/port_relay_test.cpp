@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,14 +197,14 @@ TEST(PortRelay, TheHostsBytesAChildLeftUnreadGoToTheTerminalInOrder) {
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(line.sent, "readyabcgot") << c.name;
     EXPECT_EQ(terminal, host.substr(3) + "late-bytes") << c.name;
-    // Nothing is left for the next child on either way.
-    for (const std::string& way : {port.tty, port.in}) {
-      const int fd = ::open(way.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-      ASSERT_GE(fd, 0) << way;
-      char b;
-      EXPECT_LE(::read(fd, &b, 1), 0) << c.name << " " << way;
-      ::close(fd);
-    }
+    // Nothing is left for the next child: the pseudo-terminal holds nothing
+    // and the FIFOs are gone.
+    const int fd = ::open(port.tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    char b;
+    EXPECT_EQ(::read(fd, &b, 1), -1) << c.name;
+    ::close(fd);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(port.in).parent_path())) << c.name;
   }
 }
 

@@ -44,15 +44,8 @@ void read_all(int fd, std::string& out) {
 }  // namespace
 
 PortRelay::~PortRelay() {
+  remove_fifos();
   close_fd(master_);
-  close_fd(in_w_);
-  close_fd(out_r_);
-  close_fd(out_w_);
-  if (!dir_.empty()) {
-    ::unlink(in_path_.c_str());
-    ::unlink(out_path_.c_str());
-    ::rmdir(dir_.c_str());
-  }
 }
 
 // Raw both ways: a transfer program's bytes pass unchanged (most set the
@@ -98,10 +91,29 @@ bool PortRelay::make_fifos() {
   return !in_path_.empty() && !out_path_.empty();
 }
 
+// What a child wrote that the line has not taken yet is kept for it.
+void PortRelay::remove_fifos() {
+  close_fd(in_w_);
+  if (out_r_ >= 0) read_all(out_r_, to_line_);
+  close_fd(out_r_);
+  close_fd(out_w_);
+  if (dir_.empty()) return;
+  ::unlink((dir_ + "/in").c_str());
+  ::unlink((dir_ + "/out").c_str());
+  ::rmdir(dir_.c_str());
+  dir_.clear();
+  in_path_.clear();
+  out_path_.clear();
+}
+
+// The FIFOs are made for each child and removed after it, so that nothing
+// is left of them between children, nor when the program ends by a signal
+// between them.
 ChildPaths PortRelay::start_child() {
   if (master_ < 0) make_pty();
   else make_raw(tty_path_);
-  if (dir_.empty()) make_fifos();
+  remove_fifos();
+  make_fifos();
   child_ = true;
   way_ = Way::None;
   return {tty_path_, in_path_, out_path_};
@@ -209,6 +221,7 @@ void PortRelay::add_wait_fds(std::vector<int>& fds, const Line& line) {
 std::string PortRelay::take_back() {
   to_child_.insert(0, pull_back(way_));
   way_ = Way::None;
+  if (!child_) remove_fifos();
   return std::exchange(to_child_, {});
 }
 

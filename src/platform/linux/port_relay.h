@@ -46,6 +46,7 @@ class PortRelay final : public ChildPort {
   bool make_pty();
   static bool make_raw(const std::string& name);
   bool make_fifos();
+  void remove_fifos();
   bool tty_held() const;
   Way way_held();
   std::string pull_back(Way way);
@@ -54,7 +55,7 @@ class PortRelay final : public ChildPort {
 
   int master_ = -1;
   std::string tty_path_;
-  std::string dir_;  // the FIFOs' private directory
+  std::string dir_;  // the FIFOs' private directory, while a child runs
   std::string in_path_;
   std::string out_path_;
   int in_w_ = -1;  // QXIN's writing end, while a child holds it
