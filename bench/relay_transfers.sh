@@ -104,4 +104,5 @@ for dir in up down; do
           d, n, failed, stuck_n, stuck, n ? t / n : 0, max }' "$log"
 done
 echo "files that differ: $bad; all in $took ms"
+awk -v stuck=$stuck_ms '$3 != 0 || $4 > stuck { printf "  %s %s: exit %s after %s ms\n", $1, $2, $3, $4 }' "$log"
 [ "$bad" -eq 0 ] && [ -e "$tmp/done" ] && awk -v stuck=$stuck_ms '$3 != 0 || $4 > stuck { bad = 1 } END { exit bad }' "$log"

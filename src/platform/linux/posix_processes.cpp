@@ -129,9 +129,10 @@ int PosixProcesses::spawn(const std::string& path, const std::vector<std::string
   if (::pipe2(report, O_CLOEXEC) != 0) return kCannotStart;
   if (hooks.port) {
     const ChildPaths port = hooks.port();
-    for (const auto& [name, path] : {std::pair{"QXPORT=", &port.tty}, {"QXIN=", &port.in}, {"QXOUT=", &port.out}}) {
+    for (const auto& given : {std::pair{"QXPORT=", &port.tty}, {"QXIN=", &port.in}, {"QXOUT=", &port.out}}) {
+      const std::string_view name = given.first;
       std::erase_if(envs, [name](const std::string& e) { return e.starts_with(name); });
-      if (!path->empty()) envs.push_back(name + *path);
+      if (!given.second->empty()) envs.push_back(std::string(name) + *given.second);
     }
   }
   std::vector<char*> cargv = c_strings(argv);
