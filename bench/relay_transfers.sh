@@ -52,8 +52,8 @@ k=\$((\$(cat "$tmp/count" 2>/dev/null || echo 0) + 1))
 if [ \$k -gt $((rounds * 2)) ]; then touch "$tmp/done"; exit 0; fi
 echo \$k > "$tmp/count"
 start=\$(date +%s%N)
-if [ \$((k % 2)) = 1 ]; then n=\$(((k + 1) / 2)); dir=up; timeout 120 sz -q "$updir/up\$n.bin" $redirect
-else n=\$((k / 2)); dir=down; timeout 120 rz -q -y $redirect; fi
+if [ \$((k % 2)) = 1 ]; then n=\$(((k + 1) / 2)); dir=up; timeout 120 sz -q "$updir/up\$n.bin" $redirect 2>>"$tmp/xfer.err"
+else n=\$((k / 2)); dir=down; timeout 120 rz -q -y $redirect 2>>"$tmp/xfer.err"; fi
 rc=\$?
 echo "\$dir \$n \$rc \$(((\$(date +%s%N) - start) / 1000000))" >> "$log"
 EOF
@@ -105,4 +105,5 @@ for dir in up down; do
 done
 echo "files that differ: $bad; all in $took ms"
 awk -v stuck=$stuck_ms '$3 != 0 || $4 > stuck { printf "  %s %s: exit %s after %s ms\n", $1, $2, $3, $4 }' "$log"
+[ -s "$tmp/xfer.err" ] && { echo "what lrzsz said on our side (the last lines):"; tail -5 "$tmp/xfer.err"; }
 [ "$bad" -eq 0 ] && [ -e "$tmp/done" ] && awk -v stuck=$stuck_ms '$3 != 0 || $4 > stuck { bad = 1 } END { exit bad }' "$log"

@@ -40,6 +40,8 @@ class ChildPort {
   // The host's bytes that no child holds a way for any more, oldest first:
   // they are the terminal's.
   virtual std::string take_back() = 0;
+  // The process ends: nothing made for a child is left behind.
+  virtual void let_go() {}
 };
 
 // No such ways: a child finds none unless the line is a device. The

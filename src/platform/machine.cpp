@@ -78,6 +78,7 @@ void Machine::end_if_asked() {
   ending_ = true;  // the way out services the machine too
   if (on_end_asked && !on_end_asked()) return;
   serial.attach(nullptr);  // the line let go as the end of the process lets it go
+  port_->let_go();
   pmem.flush();
   host_.end_now(sig);
 }

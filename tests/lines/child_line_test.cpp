@@ -4,8 +4,11 @@
 // or at its own time limit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/linux/port_relay.h"
 #include "platform/linux/posix_processes.h"
+#include "platform/sim/sim_processes.h"
 #include "serial/serial_rig.h"
 
 namespace tw {
@@ -46,6 +49,27 @@ TEST(ChildLine, TheHostsBytesTheChildLeftGoToTheTerminalAfterWhatWasThereBefore)
     r.settle();
     EXPECT_EQ(r.take_all(), "before|defgh") << c.way;
   }
+}
+
+// A signal that ends the program while a child runs (the terminal closed)
+// leaves nothing of the child's ways in the file system.
+TEST(ChildLine, TheWayOutOfASignalRemovesTheChildsFifos) {
+  SerialRig r;
+  SimProcesses procs{r.host};
+  PortRelay relay;
+  r.m.use_processes(procs);
+  r.m.use_child_port(relay);
+  std::filesystem::path made;
+  procs.then([&](const SimProcesses::Request& q) {
+    made = std::filesystem::path(q.port.in).parent_path();
+    EXPECT_TRUE(std::filesystem::exists(made));
+    r.host.end_signal_at(r.host.now_ms() + 100, 1);
+    for (;;) procs.hooks.serve({});
+    return 0;
+  });
+  EXPECT_THROW(r.m.processes().run_shell("rz"), SimEnded);
+  EXPECT_FALSE(made.empty());
+  EXPECT_FALSE(std::filesystem::exists(made));
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ class PortRelay final : public ChildPort {
   bool pump(Line& line) override;
   void add_wait_fds(std::vector<int>& fds, const Line& line) override;
   std::string take_back() override;
+  void let_go() override { remove_fifos(); }
 
  private:
   enum class Way { None, Fifo, Tty };
