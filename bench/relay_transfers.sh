@@ -105,5 +105,8 @@ for dir in up down; do
 done
 echo "files that differ: $bad; all in $took ms"
 awk -v stuck=$stuck_ms '$3 != 0 || $4 > stuck { printf "  %s %s: exit %s after %s ms\n", $1, $2, $3, $4 }' "$log"
-[ -s "$tmp/xfer.err" ] && { echo "what lrzsz said on our side (the last lines):"; tail -5 "$tmp/xfer.err"; }
+if tr -d '\r' < "$tmp/xfer.err" | grep -q .; then
+  echo "what lrzsz said on our side (the last lines):"
+  tr '\r' '\n' < "$tmp/xfer.err" | grep . | tail -5
+fi
 [ "$bad" -eq 0 ] && [ -e "$tmp/done" ] && awk -v stuck=$stuck_ms '$3 != 0 || $4 > stuck { bad = 1 } END { exit bad }' "$log"
