@@ -10,9 +10,16 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 bench_pids=()
 bench_cleanup() {
+  # The panes' programs keep their files on the hang-up that ending the
+  # server sends, so the scratch folder goes once they have ended.
+  local panes p i
+  panes=$(tm list-panes -a -F '#{pane_pid}' 2>/dev/null || true)
   tm kill-server 2>/dev/null || true
-  local p
   for p in "${bench_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in $panes; do
+    for ((i = 0; i < 200; i++)); do kill -0 "$p" 2>/dev/null || break; sleep 0.025; done
+  done
+  for ((i = 0; i < 20; i++)); do rm -rf "$tmp" 2>/dev/null && return 0; sleep 0.05; done
   rm -rf "$tmp"
 }
 
