@@ -206,10 +206,14 @@ size_t SerialChips::read_line(std::span<uint8_t> dst) {
 
 size_t SerialChips::deliver() {
   size_t n = 0;
-  while (n < kRxPerService && can_interrupt() && rts()) {
+  bool read = false;
+  while (can_interrupt() && rts()) {
     const size_t free = room();
     if (free == 0) break;
     if (rx_pos_ == rx_len_) {
+      const bool from_line = returned_.empty();  // bytes put back are no read of the line
+      if (from_line && read) break;              // one read a service
+      read = read || from_line;
       rx_pos_ = rx_screened_ = 0;
       rx_len_ = read_line(std::span<uint8_t>(rx_buf_.data(), std::min(free, kRxChunk)));
       if (rx_len_ == 0) break;

@@ -46,9 +46,11 @@ inline constexpr uint8_t kTxEmpty = 0x04;
 
 class SerialChips {
  public:
-  // Bytes taken from the line in one read, and at most per service.
+  // Bytes taken from the line in one read. A service reads the line once,
+  // after offering what an earlier read left or was put back: a pty or
+  // socket fills its buffer again while the program works on what it took,
+  // where a second read at once would wait for that.
   static constexpr size_t kRxChunk = 4096;
-  static constexpr size_t kRxPerService = 16 * 1024;
   // Bytes the receive buffer keeps while RTS holds the line back.
   static constexpr size_t kRxHeld = 2048;
   static_assert(kRxHeld <= kRxChunk);

@@ -68,9 +68,9 @@ TEST(TerminalLoop, ATurnOnALineWithoutARealSpeedEndsAfterTwoMilliseconds) {
   r.p.serial.rs_setup();
   r.host.type("\xFF" "A");
   EXPECT_EQ(r.p.term.terminal_loop(), Terminal::kTypedAhead);
-  // The first ring's worth took three reads (three milliseconds); the key
-  // came before the next.
-  EXPECT_EQ(r.p.pump.counters.at('x'), RxRing::kSize - 1);
+  // A read a service, each a millisecond: the turn took two reads, and the
+  // key came before the next.
+  EXPECT_EQ(r.p.pump.counters.at('x'), 2 * SerialChips::kRxChunk);
 }
 
 TEST(TerminalLoop, FunctionKeyCodeReturnsZeroWithTheLetterTypedAhead) {
