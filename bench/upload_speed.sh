@@ -76,8 +76,11 @@ tarnwick_pid() {
 }
 
 start_tarnwick() {  # WAITCHAR-COMMAND
-  mkdir -p "$tmp/home"
-  tm -u new-session -d -x 80 -y 25 -s u "cd $tmp/home && QXHOME=$tmp/home ${TW_WRAP:-} $build/tarnwick -p$tmp/tty"
+  # A home of its own each time: the run before kept its screen and menus
+  # on the hang-up, and a resumed screen would answer the waits below early.
+  local home
+  home=$(mktemp -d "$tmp/home.XXXXXX")
+  tm -u new-session -d -x 80 -y 25 -s u "cd $home && QXHOME=$home ${TW_WRAP:-} $build/tarnwick -p$tmp/tty"
   sleep 1
   tm send-keys -t u Escape
   wait_pane u "[ESC]:" 10
