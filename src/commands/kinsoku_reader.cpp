@@ -24,8 +24,12 @@ int TextModeInput::raw() {
     return c;
   }
   if (f_) {
-    const int c = std::fgetc(f_);
-    return c == EOF ? -1 : c;
+    if (pos_ == block_len_) {
+      block_len_ = std::fread(block_.data(), 1, block_.size(), f_);
+      pos_ = 0;
+      if (block_len_ == 0) return -1;
+    }
+    return static_cast<uint8_t>(block_[pos_++]);
   }
   return pos_ < text_.size() ? static_cast<uint8_t>(text_[pos_++]) : -1;
 }

@@ -3,6 +3,7 @@
 // at a width so that no line begins with a character of the kinsoku set; the
 // character that ends a folded line waits as the carry-over for the next.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,9 +26,14 @@ class TextModeInput {
  private:
   int raw();
 
+  // The stream is read a block at a time: a locked read a byte cost a fifth
+  // of a fast upload's time, and nothing else reads this stream meanwhile.
+  static constexpr size_t kBlock = 4096;
   std::FILE* f_ = nullptr;
+  std::array<char, kBlock> block_{};
+  size_t block_len_ = 0;
   std::string_view text_;
-  size_t pos_ = 0;
+  size_t pos_ = 0;  // in text_, or in block_ while the stream is read
   int pushed_ = -1;      // given back by unget
   int raw_pushed_ = -1;  // the byte read after a lone CR
   bool ended_ = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,31 @@ TEST(KinsokuReader, ABrokenPairDoesNotSwallowTheLineEnd) {
     EXPECT_EQ(line, "\x88\n");
     reader.read_upload_line(line, in, FoldRules{10, 0, ""});
     EXPECT_EQ(line, "b\n");
+  }
+}
+
+// A file is read as text mode reads it however its bytes fall in the reader's
+// blocks: CR LF split between two blocks is one LF, a lone CR stays, Ctrl-Z
+// ends the text; every byte comes once, in order, as from text in memory.
+TEST(TextModeInput, AStreamGivesWhatTheSameTextInMemoryGives) {
+  for (size_t at : {size_t{0}, size_t{4094}, size_t{4095}, size_t{4096}, size_t{8191}, size_t{12000}}) {
+    std::string text;
+    for (size_t i = 0; text.size() < at; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    text += "\r\nx\ry\r\n";
+    text += std::string(5000, 'z') + "\x1A" + "after the end";
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    TextModeInput from_file(f);
+    TextModeInput from_memory{std::string_view(text)};
+    std::string a, b;
+    for (int c; (c = from_file.get()) >= 0;) a.push_back(static_cast<char>(c));
+    for (int c; (c = from_memory.get()) >= 0;) b.push_back(static_cast<char>(c));
+    std::fclose(f);
+    EXPECT_EQ(a, b) << at;
+    EXPECT_EQ(a.size(), at + 5 + 5000) << at;  // LF x CR y LF, the z run; nothing after Ctrl-Z
+    EXPECT_EQ(from_file.get(), -1) << at;
   }
 }
 
