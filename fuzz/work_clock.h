@@ -1,8 +1,12 @@
 // The outside for fuzz targets that run the program: a clock that moves with
 // the work the program does, the keys of the input typed first, then ESC
 // at a steady beat, so that every dialogue and batch must end; one that
-// still runs after a virtual hour is a hang that ESC cannot break. Also a
-// temporary directory per target process, removed at exit.
+// still runs after a virtual hour is a hang that ESC cannot break. Each beat
+// types one ESC more than the one before (up to kMaxBurst), as a user hits
+// ESC faster when the program goes on: a batch that opens a prompt in every
+// turn of a loop takes a lone ESC as the prompt's answer each time, and only
+// an ESC left over reaches the batch. Also a temporary directory per target
+// process, removed at exit.
 #pragma once
 #include <unistd.h>
 
@@ -23,6 +27,7 @@ namespace tw::fuzz {
 class WorkClock final : public Host {
  public:
   static constexpr int64_t kHangMs = 60 * 60 * 1000;
+  static constexpr size_t kMaxBurst = 16;
 
   // ESC comes every esc_every_ms once the keys are typed: a second for the
   // batch language (its waits count seconds), less where no wait counts them.
@@ -41,7 +46,8 @@ class WorkClock final : public Host {
       return true;
     }
     if (now_ < next_esc_) return false;
-    kbd.type("\x1B");
+    kbd.type(std::string(burst_, '\x1B'));
+    burst_ = std::min(burst_ + 1, kMaxBurst);
     next_esc_ = now_ + esc_every_;
     return true;
   }
@@ -65,6 +71,7 @@ class WorkClock final : public Host {
   int64_t esc_every_;
   int64_t now_ = 0;
   int64_t next_esc_;
+  size_t burst_ = 1;
 };
 
 // A directory of this process's own (name: tw-fuzz-<what>-XXXXXX), made on
