@@ -98,7 +98,7 @@ start_tarnwick() {  # WAITCHAR-COMMAND
 count_syscalls() {
   local pid fd out="$tmp/strace-$RANDOM" before after calls
   pid=$(tarnwick_pid)
-  sleep 1
+  sleep 0.3
   fd=$(for f in /proc/$pid/fd/*; do [ "$(readlink "$f")" = "$(readlink -f "$tmp/tty")" ] && basename "$f"; done | head -1)
   before=$(awk '/^wchar/ { print $2 }' "/proc/$pid/io")
   timeout -s INT 3 strace -c -p "$pid" -o "$out" 2>/dev/null || true
@@ -158,11 +158,12 @@ awk -v t="${result[tarnwick]}" -v p="${result[$other]}" -v n="$lines" -v m="$mod
   printf "upload (%s) of %d lines of 60 bytes over a pty: tarnwick %d lines/s, %s %d lines/s; tarnwick/%s %.2f\n",
          m, n, t, o, p, o, t / p }'
 if [ "$mode" = count ] && [ "${COUNT_CALLS:-1}" = 1 ]; then
-  # A long upload, for the count.
+  # A long upload, for the count: as long as the program reads an input
+  # file (16 MiB), which strace's slowing makes last the count's seconds.
   python3 -c "
 import sys
 with open('$tmp/up.txt', 'w') as f:
-    for i in range(3000000): f.write(f'{i:06d} the quick brown fox jumps over the lazy dog.\n')"
-  lines=3000000 COUNT_CALLS=1 run_one tarnwick >/dev/null || true
+    for i in range(270000): f.write(f'{i:06d} the quick brown fox jumps over the lazy dog.\n')"
+  lines=270000 COUNT_CALLS=1 run_one tarnwick >/dev/null || true
   echo "system calls per byte sent during an upload: $(cat "$tmp/calls")"
 fi
