@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "log/log_rig.h"
+#include "support/file_size_limit.h"
 
 namespace tw {
 namespace {
@@ -143,24 +144,14 @@ TEST(AccessRecord, RecordLineIsWrittenWholeOrNotAtAll) {
   test::TempDir out;
   const std::string before = "old line\r\n\x1a";
   out.file("QX.REC", before);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{before.size() + 20, before.size() + 20};
-    setrlimit(RLIMIT_FSIZE, &lim);
-    const int code = [&] {
-      CallRig r;
-      r.m.files.set_root(out.path());
-      r.m.files.set_current_dir(out.path());
-      r.call(100);
-      if (r.count("アクセス記録 QX.REC に書き込めません") != 1) return 10;
-      return 0;
-    }();
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = test::status_with_file_size_limit(before.size() + 20, [&] {
+    CallRig r;
+    r.m.files.set_root(out.path());
+    r.m.files.set_current_dir(out.path());
+    r.call(100);
+    if (r.count("アクセス記録 QX.REC に書き込めません") != 1) return 10;
+    return 0;
+  });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::ifstream f(out / "QX.REC", std::ios::binary);

@@ -17,6 +17,7 @@
 
 #include "log/log_rig.h"
 #include "platform/key_event.h"
+#include "support/file_size_limit.h"
 
 namespace tw {
 namespace {
@@ -219,32 +220,22 @@ TEST(SessionLog, DiskFullClosesTheLogAndLosesNothingWritten) {
   for (const int lines_per_turn : {1, 40}) {
     SCOPED_TRACE(lines_per_turn);
     test::TempDir out;
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit lim{2000, 2000};
-      setrlimit(RLIMIT_FSIZE, &lim);
-      const int code = [&] {
-        LogRig r;
-        r.m.files.set_root(out.path());
-        r.m.files.set_current_dir(out.path());
-        r.p.settings.logname = "FULL.LOG";
-        r.p.settings.echo = 0;
-        if (!r.p.log.open(true, false)) return 10;
-        std::string turn;
-        for (int i = 0; i < lines_per_turn; ++i) turn += "0123456789\r\n";
-        for (int i = 0; i < 300 && r.p.log.is_open(); ++i) r.receive(turn);
-        if (r.p.log.is_open() || !r.p.settings.echo) return 11;
-        if (r.screen().find("Disk full! Closed logfile.") == std::string::npos) return 12;
-        r.receive("still shown\r\n");
-        if (r.screen().find("still shown") == std::string::npos) return 13;
-        return 0;
-      }();
-      _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = test::status_with_file_size_limit(2000, [&] {
+      LogRig r;
+      r.m.files.set_root(out.path());
+      r.m.files.set_current_dir(out.path());
+      r.p.settings.logname = "FULL.LOG";
+      r.p.settings.echo = 0;
+      if (!r.p.log.open(true, false)) return 10;
+      std::string turn;
+      for (int i = 0; i < lines_per_turn; ++i) turn += "0123456789\r\n";
+      for (int i = 0; i < 300 && r.p.log.is_open(); ++i) r.receive(turn);
+      if (r.p.log.is_open() || !r.p.settings.echo) return 11;
+      if (r.screen().find("Disk full! Closed logfile.") == std::string::npos) return 12;
+      r.receive("still shown\r\n");
+      if (r.screen().find("still shown") == std::string::npos) return 13;
+      return 0;
+    });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::string want;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace tw {
@@ -56,22 +57,15 @@ TEST(AppendFile, WritesAtTheEndOrOverAFinalCtrlZ) {
 // exactly 1000 into the file and reports no room; cut_to takes it back.
 TEST(AppendFile, FileSizeLimitIsNoRoom) {
   test::TempDir d;
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &lim);
+  const int status = test::status_with_file_size_limit(1000, [&] {
     AppendFile f;
-    if (!f.open(d / "full.log", false)) _exit(10);
+    if (!f.open(d / "full.log", false)) return 10;
     size_t n = 0;
-    if (f.write(std::string(1500, 'a'), n) != AppendFile::Result::kNoRoom) _exit(11);
-    if (n != 1000 || f.position() != 1000) _exit(12);
-    if (!f.cut_to(400) || f.write("b", n) != AppendFile::Result::kOk) _exit(13);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+    if (f.write(std::string(1500, 'a'), n) != AppendFile::Result::kNoRoom) return 11;
+    if (n != 1000 || f.position() != 1000) return 12;
+    if (!f.cut_to(400) || f.write("b", n) != AppendFile::Result::kOk) return 13;
+    return 0;
+  });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read(d / "full.log"), std::string(400, 'a') + "b");

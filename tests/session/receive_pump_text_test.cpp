@@ -17,6 +17,7 @@
 
 #include "platform/encoding.h"
 #include "pump_paths.h"
+#include "support/file_size_limit.h"
 
 namespace tw {
 namespace {
@@ -419,12 +420,7 @@ TEST(PumpText, AKanjiRunStopsWhereAPairWouldNotFitTheRowAsItIs) {
 // byte before it is shown, the cooked log after): the log closes and echo
 // comes on at the same byte on both paths, and what follows is shown alike.
 TEST(PumpText, AFullDiskTurnsEchoOnAtTheSameByte) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{6000, 6000};
-    setrlimit(RLIMIT_FSIZE, &lim);
+  const int status = test::status_with_file_size_limit(6000, [] {
     std::string plain, kanji = "\x1B$B";
     for (int i = 0; plain.size() < 12000; ++i) plain += "text " + std::to_string(i) + " ";
     for (int i = 0; kanji.size() < 12000; ++i) kanji += {static_cast<char>(0x30 + i % 32), static_cast<char>(0x21 + i % 90)};
@@ -455,10 +451,8 @@ TEST(PumpText, AFullDiskTurnsEchoOnAtTheSameByte) {
                                                                                             : 0;
       if (fault != 0) code = static_cast<int>(i + 1) * 10 + fault;
     }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+    return code;
+  });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "case * 10 + fault";
 }
